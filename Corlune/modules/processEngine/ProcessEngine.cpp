@@ -151,6 +151,11 @@ bool CProcessEngine::isOpeningFile() const
     return m_opening->isOpening();
 }
 
+bool CProcessEngine::readFileForOpen(const QString& path, QString* strError)
+{
+    return m_opening->readFile(path, strError);
+}
+
 bool CProcessEngine::openFileForSaving(const QString& path, const Qov::Dictionary& initialAfterParams,
                                        QString* strError)
 {

@@ -146,6 +146,11 @@ public slots:
 
     void resetBeforeOpen() override;
     void prefetchFile(const QString& path) override;
+    // Reads the file a following openFile will open, leaving the open image
+    // as it is: false, with the user's message in strError (may be null),
+    // when the file is no image the engine takes. So an open can be refused
+    // before anything of the current image is let go.
+    bool readFileForOpen(const QString& path, QString* strError = nullptr);
     bool openFile(const QString& path, bool bInPluginMode = false,
                   const Qov::Dictionary& initialAfterParams = Qov::Dictionary(), QString* strError = nullptr) override;
     bool openPhotoshopImage(const QovImageProxyPtr& image, Qov::FileFormat fileFormat) override;

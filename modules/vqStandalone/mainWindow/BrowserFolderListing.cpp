@@ -26,8 +26,12 @@ QString CBrowserFolderListing::lastFolder() const
 
 void CBrowserFolderListing::showFolder(const QString& folder, bool /*rememberAsLast*/)
 {
-    // The grid already shows it (or cannot show anything): its rows are the listing.
-    if (!m_view || QDir(folder) == QDir(m_view->currentDirectory()) || !m_view->setDirectory(folder))
+    // The grid already shows it (or cannot show anything): its rows are the
+    // listing. A grid that shows no folder yet shows none (an empty path is
+    // no folder, not the program's working folder).
+    const QString shown = m_view ? m_view->currentDirectory() : QString();
+    const bool alreadyShown = !shown.isEmpty() && QDir(folder) == QDir(shown);
+    if (!m_view || alreadyShown || !m_view->setDirectory(folder))
         emit listingFinished();
 }
 

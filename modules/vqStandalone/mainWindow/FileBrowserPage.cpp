@@ -14,6 +14,9 @@
 #include <uiControls/FileBrowserButton.h>
 #include <utilsDll/settings/settings.h>
 
+#include <linkButtons/vq5LinkButton.h>
+#include <uiControls/Slider.h>
+
 #include <QActionGroup>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -32,6 +35,11 @@ constexpr int kFewestColumns = 2;
 constexpr int kMostColumns = 10;
 // The stored thumbnail size v (2..10) shows 12 - v columns.
 constexpr int kSizeAndColumns = 12;
+constexpr int kSmallestSize = kSizeAndColumns - kMostColumns;
+constexpr int kLargestSize = kSizeAndColumns - kFewestColumns;
+constexpr int kSizeSliderMaxWidth = 219;
+// The room between the sort button and the slider.
+constexpr int kSortButtonRoom = 50;
 
 // The columns the user left the grids with last time (4 at first).
 int storedColumns()
@@ -100,7 +108,8 @@ CFileBrowserPage::CFileBrowserPage()
         });
         QObject::connect(grid, &CThumbnailGridView::zoomFileBrowserView, grid, [this](int delta) {
             // Turning forward zooms in: larger cells, fewer columns.
-            m_sizeSlider->setValue(m_sizeSlider->value() + (delta > 0 ? -1 : 1));
+            QSlider* groove = m_sizeSlider->innerSlider();
+            groove->setValue(groove->value() + (delta > 0 ? 1 : -1));
         });
     }
     QObject::connect(m_folderView, &CFileBrowserView::imageSourceDropped, m_folderView,
@@ -170,7 +179,7 @@ QWidget* CFileBrowserPage::buildBottomBar()
     auto* bar = new QWidget(m_widget);
     bar->setObjectName(QStringLiteral("fileBrowserBottomBar"));
     auto* layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(0, 4, 10, 4);
+    layout->setContentsMargins(0, 4, 15, 4);
     m_barLayout = layout;
     m_pathBar = new CFolderPathWidget(bar);
     QObject::connect(m_pathBar, &CFolderPathWidget::choiceButtonClicked, bar, [this] {
@@ -202,62 +211,107 @@ QWidget* CFileBrowserPage::buildBottomBar()
 
     m_sortButton = buildSortButton(bar);
     layout->addWidget(m_sortButton);
+    layout->addSpacing(kSortButtonRoom);
 
-    m_sizeSlider = new QSlider(Qt::Horizontal, bar);
-    m_sizeSlider->setObjectName(QStringLiteral("thumbnailSizeSlider"));
-    m_sizeSlider->setToolTip(tr("Thumbnail size"));
-    // The value is the columns' count from the right: more to the right, fewer and larger cells.
-    m_sizeSlider->setRange(kFewestColumns, kMostColumns);
-    m_sizeSlider->setInvertedAppearance(true);
-    m_sizeSlider->setInvertedControls(true);
+    // The program's slider with its label beside it and no bubble. Its
+    // value v is the thumbnail size: the grids show 12 - v columns, so the
+    // right end (10) shows the fewest and largest cells.
+    m_sizeSlider = new CIntegerSlider(bar, false);
+    m_sizeSlider->setObjectNames(QStringLiteral("fbVignetteZoom"));
+    if (QLayout* row = m_sizeSlider->layout())
+        row->setSpacing(5);
+    m_sizeSlider->setValueBubbleEnabled(false);
+    m_sizeSlider->setLargeGroove();
+    m_sizeSlider->setMaximumWidth(kSizeSliderMaxWidth);
+    TSliderParams<int> params;
+    params.label = tr("Thumbnail size");
+    m_sizeSlider->sliderData().init(params);
+    m_sizeSlider->sliderData().setRanges(kSmallestSize, kLargestSize, kSmallestSize, kLargestSize,
+                                         kLargestSize - kSmallestSize + 1);
+    m_sizeSlider->setDefaultValue(kSmallestSize);
     const int columns = storedColumns();
-    m_sizeSlider->setValue(columns);
-    m_sizeSlider->setFixedWidth(160);
-    QObject::connect(m_sizeSlider, &QSlider::valueChanged, bar, [this](int chosen) {
-        m_folderView->setColumnsCount(chosen);
-        m_recentView->setColumnsCount(chosen);
-        // Kept at once, so that the next run shows the grids the same way.
-        QOV_ztnv7::CSettings().setValue(QLatin1String(MainWindowSettingsKeys::kFileBrowserThumbnailSize),
-                                        kSizeAndColumns - chosen);
-    });
+    m_sizeSlider->sliderData().setLogicValue(kSizeAndColumns - columns, false);
+    QObject::connect(m_sizeSlider, qOverload<CCEDualString, int>(&COriginalSlider::parameterChanged), bar,
+                     [this](const CCEDualString&, int size) {
+                         if (size < kSmallestSize || size > kLargestSize)
+                             return;
+                         const int chosen = kSizeAndColumns - size;
+                         m_folderView->setColumnsCount(chosen);
+                         m_recentView->setColumnsCount(chosen);
+                         // Kept at once, so that the next run shows the grids the same way.
+                         QOV_ztnv7::CSettings().setValue(
+                             QLatin1String(MainWindowSettingsKeys::kFileBrowserThumbnailSize), size);
+                     });
     m_folderView->setColumnsCount(columns);
     m_recentView->setColumnsCount(columns);
     layout->addWidget(m_sizeSlider);
     return bar;
 }
 
-QToolButton* CFileBrowserPage::buildSortButton(QWidget* parent)
+int CFileBrowserPage::thumbnailColumns() const
 {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QStringLiteral("sortOrderButton"));
+    return kSizeAndColumns - m_sizeSlider->sliderData().getLogicValue();
+}
+
+void CFileBrowserPage::setThumbnailColumns(int columns)
+{
+    // A count the slider cannot show is ignored, as the slider ignores it.
+    m_sizeSlider->sliderData().setLogicValue(kSizeAndColumns - columns, true);
+}
+
+CVQ5LinkButton* CFileBrowserPage::buildSortButton(QWidget* parent)
+{
+    // A link button whose own actions open in its balloon menu, checked
+    // entries lit.
+    auto* button = new CVQ5LinkButton(parent);
+    button->setObjectName(QStringLiteral("fileBrowserSortButton"));
+    button->setIconSize(QSize(15, 15));
     button->setText(tr("Sort by"));
-    button->setPopupMode(QToolButton::InstantPopup);
-    // The menu's arrow has room of its own right of the text, never over it.
-    button->setStyleSheet(QStringLiteral("QToolButton#sortOrderButton { padding-right: 18px; }"
-                                         "QToolButton#sortOrderButton::menu-indicator { subcontrol-origin: padding;"
-                                         " subcontrol-position: right center; right: 4px; }"));
-    auto* menu = new QMenu(button);
-    m_sortCriteria = new QActionGroup(menu);
-    m_sortDirections = new QActionGroup(menu);
+    button->setIconFiles(QStringLiteral(":/icons/side_bars/sort-icon.svg"),
+                         QStringLiteral(":/icons/side_bars/sort-icon-hover.svg"), QString(),
+                         QStringLiteral(":/icons/side_bars/sort-icon-hover.svg"));
+    button->setSpacing(8);
+    button->setHorizontalMargins(16, 16);
+    button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    button->setCheckable(true);
+    button->setAllowBalloonMenuMode(true);
+    button->setMenuCheckedHighlight();
+    m_sortCriteria = new QActionGroup(button);
+    m_sortDirections = new QActionGroup(button);
     const int order = m_folderView->proxy()->sortOrder();
     const auto add = [&](QActionGroup* group, const QString& text, int bit) {
-        QAction* action = menu->addAction(text);
+        auto* action = new QAction(text, button);
         action->setCheckable(true);
         action->setData(bit);
         action->setChecked(order & bit);
         group->addAction(action);
+        button->addAction(action);
     };
     add(m_sortCriteria, tr("Shooting date"), CFileBrowserProxyModel::ByShootDate);
     add(m_sortCriteria, tr("Modification date"), CFileBrowserProxyModel::ByModificationDate);
     add(m_sortCriteria, tr("Alphabetical order"), CFileBrowserProxyModel::ByName);
     add(m_sortCriteria, tr("File type"), CFileBrowserProxyModel::ByFileType);
-    menu->addSeparator();
+    auto* separator = new QAction(button);
+    separator->setSeparator(true);
+    m_sortCriteria->addAction(separator);
+    button->addAction(separator);
     add(m_sortDirections, tr("Ascending"), CFileBrowserProxyModel::Ascending);
     add(m_sortDirections, tr("Descending"), CFileBrowserProxyModel::Descending);
     if (!m_sortDirections->checkedAction())
         m_sortDirections->actions().constLast()->setChecked(true);
-    QObject::connect(menu, &QMenu::triggered, button, [this] { applySortChoice(); });
-    button->setMenu(menu);
+    for (QActionGroup* group : {m_sortCriteria, m_sortDirections})
+        QObject::connect(group, &QActionGroup::triggered, button, [this] { applySortChoice(); });
+    QObject::connect(button, &CVQ5LinkButton::menuWasCreated, button, [this](QMenu* menu) {
+        ASSERT_X_RETURN(menu, "Bug!!!");
+        menu->setObjectName(QStringLiteral("FileBrowserBalloonMenu"));
+        // The entries show the order the grid sorts by now.
+        const int shown = m_folderView->proxy()->sortOrder();
+        for (QAction* action : menu->actions()) {
+            const int flag = action->data().toInt();
+            if (action->isCheckable())
+                action->setChecked(flag != 0 && (shown & flag) == flag);
+        }
+    });
     return button;
 }
 

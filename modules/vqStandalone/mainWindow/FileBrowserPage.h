@@ -15,13 +15,13 @@ class CFileBrowserButton;
 class CFileBrowserView;
 class CFolderPathWidget;
 class CFolderTreeView;
+class CIntegerSlider;
+class CVQ5LinkButton;
 class CRecentFilesView;
 class QActionGroup;
 class QHBoxLayout;
-class QSlider;
 class QSplitter;
 class QStackedWidget;
-class QToolButton;
 
 class CFileBrowserPage final : public IFileBrowserPage
 {
@@ -53,13 +53,16 @@ public:
     CRecentFilesView* recentView() const { return m_recentView; }
     CFolderPathWidget* pathBar() const { return m_pathBar; }
     CFolderTreeView* folderTree() const { return m_folderTree; }
-    QSlider* sizeSlider() const { return m_sizeSlider; }
-    QToolButton* sortButton() const { return m_sortButton; }
+    CIntegerSlider* sizeSlider() const { return m_sizeSlider; }
+    CVQ5LinkButton* sortButton() const { return m_sortButton; }
+    // The grids' columns as the size slider sets them (12 minus its value).
+    int thumbnailColumns() const;
+    void setThumbnailColumns(int columns);
     CFileBrowserButton* recentButton() const { return m_recentButton; }
 
 private:
     QWidget* buildBottomBar();
-    QToolButton* buildSortButton(QWidget* parent);
+    CVQ5LinkButton* buildSortButton(QWidget* parent);
     void showFolder(const QString& folder);
     void applySortChoice();
     // The path bar names the folder of what the shown grid shows.
@@ -77,10 +80,10 @@ private:
     CRecentFilesView* m_recentView = nullptr;
     CFolderPathWidget* m_pathBar = nullptr;
     CFileBrowserButton* m_recentButton = nullptr;
-    QToolButton* m_sortButton = nullptr;
+    CVQ5LinkButton* m_sortButton = nullptr;
     QActionGroup* m_sortCriteria = nullptr;
     QActionGroup* m_sortDirections = nullptr;
-    QSlider* m_sizeSlider = nullptr;
+    CIntegerSlider* m_sizeSlider = nullptr;
     CBrowserFolderListing* m_listing = nullptr;
     SFileBrowserPageHooks m_hooks;
 };

@@ -3,6 +3,7 @@
 #include "MainWindowImageInitializer.h"
 #include "MainWindowPanelManager.h"
 #include "MaskBrushLink.h"
+#include "commandGate.h"
 #include "fileBrowserSeams.h"
 #include "mainWindowGeometry.h"
 #include "mainWindowTexts.h"
@@ -153,9 +154,10 @@ IProcessEngine* CMainWindow::processEngine() const
 
 bool CMainWindow::isPresetInfoVisible() const
 {
-    // A preset's description is shown (not the time machine's history).
+    // A preset's description is shown: not the time machine's history, and
+    // not the page that makes or changes a preset (which belongs to its photo).
     const PresetInfoWidget* info = presetInfoWidget();
-    return info && info->isInfoShown();
+    return info && info->isInfoShown() && info->currentMode() == PresetInfoWidget::InfoMode;
 }
 
 void CMainWindow::updateTitle()

@@ -71,6 +71,7 @@ class CMainWindowPanelManager;
 class CMainWindowFilesNavigator;
 class CMainWindowImageInitializer;
 class CWindowUiState;
+class CEngineWorkLock;
 class CProcessEngine;
 class CSettingsWidget;
 class CSnapshotPanels;
@@ -194,8 +195,10 @@ public:
     Q_INVOKABLE int currentView() const;
     // Kept for scripts written for an older window: it changes nothing.
     Q_INVOKABLE void showDoubleView();
-    // The mode the view-switch command leads to: single, side by side, split, single.
-    static int nextViewMode(int mode);
+    // The mode the view-switch command leads to: single, side by side, split,
+    // single; while an on-canvas tool is open (it works on one picture, not
+    // on the split one) single and side by side alternate.
+    static int nextViewMode(int mode, bool toolOpen = false);
     Q_INVOKABLE void pressCompareButton(bool press);
     Q_INVOKABLE bool isCompareButtonPressed() const;
     // The views that show the after picture show the before one instead.
@@ -321,6 +324,10 @@ public:
     CTimeMachinePanels* timeMachinePanels() const { return m_timeMachinePanels; }
     // The preset information panel (also the time machine's history page).
     PresetInfoWidget* presetInfoWidget() const;
+    // The preset information panel steps back (slides away) when the picture
+    // behind it changes under a command: a turn, an on-canvas tool opening
+    // (whose bar and frame lie under the panel).
+    void stepBackPresetInfo();
     CFileBrowserInfoWidget* learningPanel() const { return m_learningPanel; }
     CFileBrowserToolbarResizeWidget* learningPanelRoom() const { return m_learningPanelRoom; }
     CProcessEngine* documentEngine() const { return m_engine; }
@@ -644,6 +651,8 @@ private:
     std::unique_ptr<CMainWindowImageInitializer> m_imageInitializer;
     // The side tab shown, as part of every undo step.
     std::unique_ptr<CWindowUiState> m_uiState;
+    // Holds the commands back while the engine renders the photo.
+    std::unique_ptr<CEngineWorkLock> m_engineWork;
     CFolderFileListing* m_folderListing = nullptr;
     CMainWindowFilesNavigator* m_filesNavigator = nullptr;
     CGraphicScene* m_beforeScene = nullptr;

@@ -25,10 +25,13 @@ struct SwitchViewLook
     const char* icon;
 };
 
-SwitchViewLook switchViewLook(int mode)
+SwitchViewLook switchViewLook(int mode, bool toolOpen)
 {
     switch (mode) {
     case CMainWindow::PageDoubled:
+        // With a tool open the split view is not offered: back to single.
+        if (toolOpen)
+            return {QT_TRANSLATE_NOOP("CMainWindow", "Show Single"), "preview-single"};
         return {QT_TRANSLATE_NOOP("CMainWindow", "Show Splitted"), "preview-split"};
     case CMainWindow::PageSplit:
         return {QT_TRANSLATE_NOOP("CMainWindow", "Show Single"), "preview-single"};
@@ -65,13 +68,13 @@ void CMainWindow::showDoubleView()
     ASSERT_X(false, "you cannot be here");
 }
 
-int CMainWindow::nextViewMode(int mode)
+int CMainWindow::nextViewMode(int mode, bool toolOpen)
 {
     switch (mode) {
     case PageSingle:
         return PageDoubled;
     case PageDoubled:
-        return PageSplit;
+        return toolOpen ? PageSingle : PageSplit;
     default:
         return PageSingle;
     }
@@ -79,7 +82,9 @@ int CMainWindow::nextViewMode(int mode)
 
 void CMainWindow::onActionChangeView()
 {
-    const int next = nextViewMode(currentView());
+    // An open tool never shows in the split view (it gave way when the tool opened).
+    ASSERT_X(!(isCorrectionToolActive() && currentView() == PageSplit), "A tool is open over the split view");
+    const int next = nextViewMode(currentView(), isCorrectionToolActive());
     m_ui->stackedWidget->setCurrentIndex(next);
     CZoomController::instance().setCurrentViewGroup(next);
     updateSwitchViewButton(true);
@@ -99,7 +104,7 @@ void CMainWindow::updateSwitchViewButton(bool enabled)
         }
     }
     action->setEnabled(enabled);
-    const SwitchViewLook look = switchViewLook(currentView());
+    const SwitchViewLook look = switchViewLook(currentView(), isCorrectionToolActive());
     action->setToolTip(
         QStringLiteral("%1 (%2)").arg(tr(look.toolTip), action->shortcut().toString(QKeySequence::PortableText)));
     ASSERT_X_RETURN(m_switchViewButton, "The tool bar has no view-switch button");

@@ -37,6 +37,7 @@
 #include "MaskBrushLink.h"
 #include "TopToolBarAreas.h"
 #include "TopToolBarStates.h"
+#include "commandGate.h"
 #include "fileBrowserSeams.h"
 #include "fileBrowserToolbarResizeWidget.h"
 #include "helpLinks.h"
@@ -130,6 +131,7 @@ CMainWindow::CMainWindow(CProcessEngine* engine, const CMainWindowOptions& optio
     , m_engine(engine)
     , m_options(options)
     , m_dialogs(std::make_unique<CQtMainWindowDialogs>())
+    , m_engineWork(std::make_unique<CEngineWorkLock>())
 {
     m_lastSaveDir = QOV_ztnv7::CSettings().value(QLatin1String(MainWindowSettingsKeys::kLastSaveDir)).toString();
     // No menu bar: its actions live on the window so their shortcuts work.
@@ -274,32 +276,31 @@ void CMainWindow::setupActions()
     connect(&undo, &CUndoController::canRedoChanged, ui.actionRedo, &QAction::setEnabled);
     ui.actionUndo->setEnabled(undo.canUndo());
     ui.actionRedo->setEnabled(undo.canRedo());
-    connect(ui.actionUndo, &QAction::triggered, &undo, &CUndoController::undo);
-    connect(ui.actionRedo, &QAction::triggered, &undo, &CUndoController::redo);
+    // While the engine renders, these commands wait for it (commandGate.h).
+    CManagedCommand::route(ui.actionUndo, [] { CUndoController::instance().undo(); });
+    CManagedCommand::route(ui.actionRedo, [] { CUndoController::instance().redo(); });
     // Ctrl+Y, and the desktop's own redo key beside it.
     ui.actionRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
 
-    connect(ui.actionOpen, &QAction::triggered, this, [this] { onOpen(QString()); });
-    connect(ui.actionSaveAs, &QAction::triggered, this, &CMainWindow::onSaveAs);
-    connect(ui.actionSave, &QAction::triggered, this, &CMainWindow::onSave);
-    connect(ui.actionClose, &QAction::triggered, this, [this] { onClose(QString()); });
-    connect(ui.action_Import_preset, &QAction::triggered, &CPresetController::instance(),
-            &CPresetController::onImportPreset);
-    connect(ui.actionExport_All_Presets, &QAction::triggered, &CPresetController::instance(),
-            &CPresetController::onExportAllPresets);
+    CManagedCommand::route(ui.actionOpen, [this] { onOpen(QString()); });
+    CManagedCommand::route(ui.actionSaveAs, [this] { onSaveAs(); });
+    CManagedCommand::route(ui.actionSave, [this] { onSave(); });
+    CManagedCommand::route(ui.actionClose, [this] { onClose(QString()); });
+    CManagedCommand::route(ui.action_Import_preset, [] { CPresetController::instance().onImportPreset(); });
+    CManagedCommand::route(ui.actionExport_All_Presets, [] { CPresetController::instance().onExportAllPresets(); });
     ui.actionCreatePreset->setToolTip(QStringLiteral("%1 (%2)").arg(
         ui.actionCreatePreset->text(), ui.actionCreatePreset->shortcut().toString(QKeySequence::NativeText)));
-    connect(ui.actionRotateRight, &QAction::triggered, this, &CMainWindow::onRotateRight);
+    CManagedCommand::route(ui.actionRotateRight, [this] { onRotateRight(); });
     ui.actionShowSettings->setChecked(false);
-    connect(ui.actionShowSettings, &QAction::toggled, this, &CMainWindow::onShowSettings);
+    CManagedCommand::routeToggle(ui.actionShowSettings, [this](bool checked) { onShowSettings(checked); });
     connect(ui.actionFit, &QAction::triggered, this, &CMainWindow::onFitManual);
     connect(ui.actionZoom_Default, &QAction::triggered, this, &CMainWindow::onDefaultManual);
     ui.actionZoomPlus->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-    connect(ui.actionZoomPlus, &QAction::triggered, this, &CMainWindow::onZoomPlusManual);
-    connect(ui.actionZoomMinus, &QAction::triggered, this, &CMainWindow::onZoomMinusManual);
+    CManagedCommand::route(ui.actionZoomPlus, [this] { onZoomPlusManual(); });
+    CManagedCommand::route(ui.actionZoomMinus, [this] { onZoomMinusManual(); });
     connect(ui.actionDisplayPresetsColumns, &QAction::triggered, this, &CMainWindow::onDisplayColumnTriggered);
-    connect(ui.actionView_Settings, &QAction::triggered, this, &CMainWindow::onSettings);
-    connect(ui.actionAbout, &QAction::triggered, this, &CMainWindow::onAbout);
+    CManagedCommand::route(ui.actionView_Settings, [this] { onSettings(); });
+    CManagedCommand::route(ui.actionAbout, [this] { onAbout(); });
     connect(ui.actionUpdate_qss, &QAction::triggered, this, &CMainWindow::onUpdate_qss);
     // Kept in the form for old scripts; the window has neither a status bar
     // nor a second tool-bar switch.
@@ -307,7 +308,7 @@ void CMainWindow::setupActions()
     ui.actionView_Statusbar->setToolTip(tr("The window has no status bar"));
     ui.actionView_Toolbar->setEnabled(false);
     ui.actionView_Toolbar->setToolTip(tr("The tool bar is shown and hidden with Show/Hide Toolbar"));
-    connect(ui.actionFoldPalettes, &QAction::triggered, this, &CMainWindow::onTogglePalettes);
+    CManagedCommand::route(ui.actionFoldPalettes, [this] { onTogglePalettes(); });
     ui.actionOnlineHelp->setShortcut(QKeySequence::HelpContents);
     ui.actionShowHideAllPanels->setAutoRepeat(false);
     ui.actionShowHideAllPanels->setIconVisibleInMenu(false);
@@ -350,7 +351,7 @@ void CMainWindow::setupActions()
 
 void CMainWindow::initOnboarding()
 {
-    connect(m_ui->actionQov_Hub, &QAction::triggered, this, &CMainWindow::onQovHubOnboarding);
+    CManagedCommand::route(m_ui->actionQov_Hub, [this] { onQovHubOnboarding(); });
 }
 
 // ---- Opening ----
@@ -371,10 +372,8 @@ void CMainWindow::initFilesNavigator()
         if (m_performanceLogger)
             m_performanceLogger->onProcessingFinished();
     });
-    connect(m_ui->actionActionOpenPrevFile, &QAction::triggered, m_filesNavigator,
-            &CMainWindowFilesNavigator::seekToPrevious);
-    connect(m_ui->actionActionOpenNextFile, &QAction::triggered, m_filesNavigator,
-            &CMainWindowFilesNavigator::seekToNext);
+    CManagedCommand::route(m_ui->actionActionOpenPrevFile, [this] { m_filesNavigator->seekToPrevious(); });
+    CManagedCommand::route(m_ui->actionActionOpenNextFile, [this] { m_filesNavigator->seekToNext(); });
 }
 
 void CMainWindow::initRecentMenus()
@@ -437,12 +436,12 @@ void CMainWindow::initChrome()
     initPanelWidgets();
 
     // The form's texts stand until the first switch names the other mode.
-    connect(ui.actionFullScreen, &QAction::triggered, this, [this] { setFullScreenMode(!isFullScreen()); });
+    CManagedCommand::route(ui.actionFullScreen, [this] { setFullScreenMode(!isFullScreen()); });
     connect(ui.actionMinimizeFullscreenMode, &QAction::triggered, this, [this] { setFullScreenMode(!isFullScreen()); });
     addAction(ui.actionMinimizeFullscreenMode);
     CHelpLinks::connectActions(this);
 
-    connect(ui.actionChangeView, &QAction::triggered, this, &CMainWindow::onActionChangeView);
+    CManagedCommand::route(ui.actionChangeView, [this] { onActionChangeView(); });
     connect(m_snapshotButton, &SnapshotButton::compareActionActivated, this, &CMainWindow::onCompareActionActivated);
     connect(m_snapshotButton, &SnapshotButton::compareActionDeactivated, this,
             &CMainWindow::onCompareActionDeactivated);
@@ -653,10 +652,9 @@ void CMainWindow::initCanvasTools()
     CPresetController::instance().setCorrectionParamsSource(&host);
 
     Ui::QovClass& ui = *m_ui;
-    connect(ui.actionCrop, &QAction::triggered, this,
-            [this](bool on) { switchCanvasTool(CorrectionToolIds::kCrop, on); });
-    connect(ui.actionHorizon, &QAction::triggered, this,
-            [this](bool on) { switchCanvasTool(CorrectionToolIds::kHorizon, on); });
+    CManagedCommand::routeToggle(ui.actionCrop, [this](bool on) { switchCanvasTool(CorrectionToolIds::kCrop, on); });
+    CManagedCommand::routeToggle(ui.actionHorizon,
+                                 [this](bool on) { switchCanvasTool(CorrectionToolIds::kHorizon, on); });
     // Every reset of the panel (the command, the strip's reset, a new look)
     // takes the tools along, inside the panel's one undo step, and lines up
     // the split page's halves again.
@@ -690,9 +688,9 @@ void CMainWindow::initMaskBrush(CMaskCorrection* tool)
 void CMainWindow::initFileBrowserCommands()
 {
     Ui::QovClass& ui = *m_ui;
-    connect(ui.actionReturnToFileBrowser, &QAction::triggered, this, [this] { onClose(QString()); });
-    connect(ui.actionOpen_folder, &QAction::triggered, this, &CMainWindow::onOpenFolder);
-    connect(ui.actionBatchProcessing, &QAction::triggered, this, [this] { startBatchProcessing({}); });
+    CManagedCommand::route(ui.actionReturnToFileBrowser, [this] { onClose(QString()); });
+    CManagedCommand::route(ui.actionOpen_folder, [this] { onOpenFolder(); });
+    CManagedCommand::route(ui.actionBatchProcessing, [this] { startBatchProcessing({}); });
     updateFileBrowserCommands();
 }
 
@@ -718,6 +716,9 @@ void CMainWindow::connectEngine()
     connect(m_engine, &CProcessEngine::fileSaveCompleted, this, &CMainWindow::onFileSaveCompleted);
     connect(m_engine, &CProcessEngine::processingStarted, this, &CMainWindow::onStartImageProcessing);
     connect(m_engine, &CProcessEngine::processingFinished, this, &CMainWindow::onStopImageProcessing);
+    // The commands wait while the engine renders.
+    connect(m_engine, &CProcessEngine::processingStarted, this, [this] { m_engineWork->started(); });
+    connect(m_engine, &CProcessEngine::processingFinished, this, [this] { m_engineWork->finished(); });
 }
 
 void CMainWindow::initCalibrationDownloads()

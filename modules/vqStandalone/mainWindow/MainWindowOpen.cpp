@@ -6,6 +6,7 @@
 #include "FolderFileListing.h"
 #include "MainWindowImageInitializer.h"
 #include "closeQuestion.h"
+#include "commandGate.h"
 #include "mainWindowTexts.h"
 #include "ui_QovMainWindow.h"
 
@@ -169,6 +170,13 @@ bool CMainWindow::openFileEx(const QString& path, const OpenFileExInfo& openInfo
         error = commonTexts().undecodableFileName.arg(QFileInfo(path).fileName());
     } else if (!CeUtils::isSupportedForLoading(path, 1)) {
         error = MainWindowTexts::unsupportedFileText();
+    } else if (QString refusal; !m_engine->readFileForOpen(path, &refusal)) {
+        // A file that does not read (damaged, cut short) is refused before
+        // anything of the photo being edited is let go: the user keeps it,
+        // and learns which file it was.
+        LOG_W("Refused " << path << ": " << refusal);
+        showWarning(MainWindowTexts::refusedFileText(path, refusal));
+        return false;
     } else {
         // The camera's own film simulation may take the place of what the
         // open carries.
@@ -255,11 +263,15 @@ void CMainWindow::resetForNewImage(const CMainWindowImageInitializer* initialize
     if (!initializer)
         initializer = m_imageInitializer.get();
     const CUndoSuspension noSteps;
+    // The renders of the photo that goes report nothing more: the commands
+    // they held back are let go (and not given to the next photo).
+    m_engineWork->release();
     // The preset information panel stays only for a carried preset whose
     // description was open; a new preset's page never stays over the next photo.
     if (PresetInfoWidget* info = presetInfoWidget()) {
         const bool keep = initializer && initializer->keepPresetInfo() && !initializer->presetId().isEmpty()
-                          && initializer->presetId() != CMainWindowImageInitializer::defaultPresetId();
+                          && initializer->presetId() != CMainWindowImageInitializer::defaultPresetId()
+                          && info->currentMode() == PresetInfoWidget::InfoMode;
         if (!keep)
             info->closeAllModes();
     }

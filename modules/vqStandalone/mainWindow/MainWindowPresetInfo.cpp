@@ -24,6 +24,12 @@ PresetInfoWidget* CMainWindow::presetInfoWidget() const
     return m_timeMachinePanels ? m_timeMachinePanels->historyPanel() : nullptr;
 }
 
+void CMainWindow::stepBackPresetInfo()
+{
+    if (PresetInfoWidget* info = presetInfoWidget(); info && info->isVisible())
+        info->animatedHide();
+}
+
 void CMainWindow::onCreatePresetTriggered()
 {
     if (isFileBrowserShown())

@@ -299,6 +299,7 @@ void CMainWindow::onRotateRight()
     m_rotationInProgress = true;
     if (!m_engine->rotateImageFromCurrentState(RotateClockwise))
         m_rotationInProgress = false;
+    stepBackPresetInfo();
 }
 
 void CMainWindow::updateStripPreviewGeometry()

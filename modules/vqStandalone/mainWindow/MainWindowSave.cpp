@@ -23,6 +23,7 @@
 #include <keys/settingsKeys.h>
 #include <loggerSupport/qovLog.h>
 #include <processEngine/ProcessEngine.h>
+#include <shellServices/vqUtils.h>
 #include <undo/UndoController.h>
 #include <utilsDll/settings/settings.h>
 #include <utilsWidgets/widgets/messageBox.h>
@@ -122,8 +123,10 @@ bool CMainWindow::saveAsChosenFile(bool synchronous)
         return false;
     const QString proposal = SaveRules::saveAsProposal(m_openedPath, m_lastSaveDir, SaveRules::saveSuffixFromSettings(),
                                                        QDir::homePath());
-    const QString jpegFilter = QStringLiteral("JPEG (%1)").arg(imageExtensionPatterns(jpegExtensionsForExport()));
-    const QString tiffFilter = QStringLiteral("TIFF (%1)").arg(imageExtensionPatterns(tiffExtensionsForExport()));
+    const QString jpegFilter = QObject::tr("JPEG Image files") + QStringLiteral(" (")
+                               + imageExtensionPatterns(jpegExtensionsForExport()) + QLatin1Char(')');
+    const QString tiffFilter = QObject::tr("TIFF Image files") + QStringLiteral(" (")
+                               + imageExtensionPatterns(tiffExtensionsForExport()) + QLatin1Char(')');
     const QString filter = SaveRules::proposalPrefersTiff(proposal) ? tiffFilter + QStringLiteral(";;") + jpegFilter
                                                                     : jpegFilter + QStringLiteral(";;") + tiffFilter;
     const QString chosen = m_dialogs->saveFileName(this, tr("Save As"), proposal, filter);
@@ -131,7 +134,13 @@ bool CMainWindow::saveAsChosenFile(bool synchronous)
         return false;
     const SaveRules::SaveAsTarget target = SaveRules::saveAsTarget(QDir::fromNativeSeparators(chosen));
     SaveRules::SaveOptions options;
-    const bool allow16Bits = m_engine && m_engine->isPictureLoaded();
+    // Sixteen bits only where the source holds more than eight (a raw, a
+    // deep TIFF, a host's deep picture): a JPEG written as a 16-bit TIFF
+    // gains nothing but size.
+    bool allow16Bits = false;
+    if (m_engine && m_engine->isPictureLoaded())
+        allow16Bits = m_openedPath.isEmpty() ? m_engine->inputImageSampleType() != Qov::kSampleTypeUInt8
+                                             : is16BitTiffSaveOptionSupported(m_openedPath);
     if (SaveRules::askSaveOptions(target.format, allow16Bits, options, this) != SaveRules::OptionsResult::Accepted)
         return false;
     m_lastSaveDir = QFileInfo(target.path).absolutePath();

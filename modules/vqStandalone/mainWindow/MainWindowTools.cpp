@@ -177,13 +177,16 @@ void CMainWindow::onCurrentToolChanged(const QUuid& uuid, CorrectionFlags flags)
         if (currentView() == PageSplit) {
             m_ui->stackedWidget->setCurrentIndex(PageSingle);
             CZoomController::instance().setCurrentViewGroup(PageSingle);
-            updateSwitchViewButton(hasImage());
         }
         if (m_snapshotWidget && m_snapshotWidget->isVisible()) {
             m_snapshotWidget->hide();
             onSnapshotHidden();
         }
+        // The tool's bar (Reset, Cancel, Apply) and frame are not to be covered.
+        stepBackPresetInfo();
     }
+    // The view-switch button names the next mode, which an open tool changes.
+    updateSwitchViewButton(hasImage());
     updateCanvasToolActions();
     updateViewsCursor();
 }
@@ -220,7 +223,6 @@ void CMainWindow::updateCanvasToolActions()
     if (isHostMode()) {
         ui.actionPrint->setVisible(!toolOpen && isPrintManagerInstalled());
     } else {
-        ui.actionSaveAs->setEnabled(hasImage() && !toolOpen);
         ui.actionPrint->setEnabled(hasImage() && !toolOpen);
         updateStandaloneSaveAction(toolOpen);
     }
@@ -252,7 +254,11 @@ void CMainWindow::updateStandaloneSaveAction(bool toolOpen)
     SaveRules::SaveActionsState state = SaveRules::saveActionsState(input);
     // Nothing open, nothing to save.
     state.saveEnabled = state.saveEnabled && hasImage();
-    SaveRules::applySaveActionsState(state, m_ui->actionSave, nullptr, nullptr);
+    // Save As too: it is the top bar's first button, which says why it is
+    // off. Create preset as well, unless the pressed compare button holds it.
+    const bool comparing = m_snapshotButton && m_snapshotButton->isCompareButtonDown();
+    SaveRules::applySaveActionsState(state, m_ui->actionSave, m_ui->actionSaveAs,
+                                     toolOpen || !comparing ? m_ui->actionCreatePreset : nullptr);
 }
 
 void CMainWindow::startTool(ETool tool)

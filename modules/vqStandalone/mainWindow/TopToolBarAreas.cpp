@@ -12,6 +12,9 @@
 
 namespace {
 
+// Room between a caption and its area's first button (whose picture may
+// fill the button, as the arrows' circles do).
+constexpr int kCaptionGap = 6;
 // Where the navigator and histogram pop-ups open below their buttons.
 constexpr int kNavigatorPlacement = 2;
 constexpr int kHistogramPlacement = 1;
@@ -50,6 +53,7 @@ public:
         auto* label = new QLabel(QCoreApplication::translate("CMainWindow", text));
         label->setObjectName(QString::fromLatin1(objectName));
         label->setFixedHeight(CTopToolBarAreas::kAreaHeight);
+        label->setContentsMargins(0, 0, kCaptionGap, 0);
         m_layout->addWidget(label);
         m_contents.captions << label;
         return label;
@@ -127,8 +131,14 @@ TopToolBarContents CTopToolBarAreas::build(const TopToolBarParts& parts)
     area.button(buttons, QStringLiteral("save-aspreset"), "actionCreatePreset");
 
     area.startArea();
-    if (parts.snapshotButton)
+    if (parts.snapshotButton) {
         inner->addWidget(parts.snapshotButton);
+        // Its "Compare" caption comes and goes with the other areas' captions.
+        if (auto* compare = parts.snapshotButton->findChild<QLabel*>(QStringLiteral("compareBtnLabel"))) {
+            compare->setContentsMargins(0, 0, kCaptionGap, 0);
+            area.contents().captions << compare;
+        }
+    }
     area.button(toolBar, QStringLiteral("preview-split"), "actionChangeView");
 
     area.startArea();

@@ -1,5 +1,6 @@
 #include "helpLinks.h"
 
+#include "commandGate.h"
 #include "mainWindowTexts.h"
 
 #include <loggerSupport/qovLog.h>
@@ -61,9 +62,18 @@ QString CHelpLinks::noBrowserText(const QUrl& page)
         .arg(page.toString());
 }
 
+QString CHelpLinks::siteName()
+{
+    return CRedirectionLinks::webHost();
+}
+
 void CHelpLinks::connectActions(QWidget* window)
 {
     ASSERT_X_RETURN(window, "Bug!!!");
+    // "Visit " of the form, followed by the site's name.
+    if (auto* visit = window->findChild<QAction*>(QStringLiteral("actionVisitQovSite"));
+        visit && !visit->text().endsWith(siteName()))
+        visit->setText(visit->text().trimmed() + QLatin1Char(' ') + siteName());
     const std::pair<const char*, Page> actions[] = {
         {"actionOnlineHelp", Page::Help},
         {"actionOnlineSupportAndResources", Page::Support},
@@ -74,7 +84,9 @@ void CHelpLinks::connectActions(QWidget* window)
         QAction* action = window->findChild<QAction*>(QString::fromLatin1(name));
         if (!action)
             continue;
-        QObject::connect(action, &QAction::triggered, window, [window, page = page] {
+        // Through the action manager: held while the engine renders, as the
+        // window's other commands.
+        CManagedCommand::route(action, [window, page = page] {
             const quint32 language = QOV_ztnv7::CLanguageManager::getInstance().loadedLanguageID();
             if (open(page, language))
                 return;

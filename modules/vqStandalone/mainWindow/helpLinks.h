@@ -28,8 +28,11 @@ public:
     static bool open(Page page, quint32 languageId);
     // What the user reads when no web browser opened `page`.
     static QString noBrowserText(const QUrl& page);
+    // The name of our web site as the menu shows it: its host.
+    static QString siteName();
     // Connects the form's four help actions, found by object name under the
     // window, to their pages in the loaded interface language; a page no
-    // browser opened is named in a message.
+    // browser opened is named in a message. The site's entry ("Visit ")
+    // gets the site's name.
     static void connectActions(QWidget* window);
 };

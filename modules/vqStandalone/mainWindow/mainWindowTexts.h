@@ -2,6 +2,7 @@
 
 // Fixed texts of the editor window that several of its files use.
 
+#include <QFileInfo>
 #include <QObject>
 #include <QString>
 
@@ -17,6 +18,14 @@ inline QString productTitle()
 inline QString unsupportedFileText()
 {
     return QObject::tr("Sorry, but this file type is not supported. Please, try again.");
+}
+
+// A file that could not be read: its name, then the engine's reason.
+inline QString refusedFileText(const QString& path, const QString& reason)
+{
+    const QString name = QFileInfo(path).fileName();
+    const QString head = QObject::tr("The file \"%1\" could not be opened.").arg(name);
+    return reason.isEmpty() ? head : head + QLatin1Char('\n') + reason;
 }
 
 // "Qov Tintora 7 - name.jpg", or the bare title without a photo.

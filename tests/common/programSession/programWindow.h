@@ -41,6 +41,7 @@ struct SDialogAnswers
     QStringList openFolders;
     QStringList openFilters;
     QStringList saveProposals;
+    QStringList saveFilters;
     // Where the folder dialog started, and what it answers.
     QStringList folderStarts;
     std::deque<QString> openAnswers;
@@ -61,9 +62,10 @@ public:
         m_answers->openFilters << filter;
         return next(m_answers->openAnswers);
     }
-    QString saveFileName(QWidget*, const QString&, const QString& proposedPath, const QString&) override
+    QString saveFileName(QWidget*, const QString&, const QString& proposedPath, const QString& filter) override
     {
         m_answers->saveProposals << proposedPath;
+        m_answers->saveFilters << filter;
         return next(m_answers->saveAnswers);
     }
     QString existingFolder(QWidget*, const QString&, const QString& folder) override

@@ -78,6 +78,15 @@ void CImageFilePrefetch::start(const QString& path, bool forSaving)
     m_read = std::async(std::launch::async, [path, forSaving] { return readImageFile(path, nullptr, forSaving); });
 }
 
+void CImageFilePrefetch::keep(const QString& path, const SImageFileRead& read)
+{
+    drop();
+    m_path = path;
+    std::promise<SImageFileRead> done;
+    done.set_value(read);
+    m_read = done.get_future();
+}
+
 bool CImageFilePrefetch::holds(const QString& path) const
 {
     return m_read.valid() && m_path == path;

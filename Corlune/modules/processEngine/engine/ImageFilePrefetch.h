@@ -42,6 +42,9 @@ public:
     // Starts reading path (for saving only: see readImageFile); a read started
     // before and not taken is dropped.
     void start(const QString& path, bool forSaving = false);
+    // Keeps a read made elsewhere (its image now owned here) for path, as
+    // if a read of path had been started and had finished.
+    void keep(const QString& path, const SImageFileRead& read);
     bool holds(const QString& path) const;
     // The read of path, running or done; an invalid future when no read of
     // path was started (a read of another file is dropped then).

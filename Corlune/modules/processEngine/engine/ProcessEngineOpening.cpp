@@ -186,6 +186,31 @@ bool CProcessEngineOpening::openFile(const QString& path, bool pluginMode, const
     return true;
 }
 
+bool CProcessEngineOpening::readFile(const QString& path, QString* strError)
+{
+    if (strError)
+        strError->clear();
+    if (m_opening) {
+        LOG_W("CProcessEngineOpening::readFile: " << path << " is not read: another photo is still being read");
+        return false;
+    }
+    // Read on a worker while the window keeps painting, as the open does;
+    // the read is kept for the open that follows.
+    std::future<SImageFileRead> reading = m_prefetch.take(path);
+    m_opening = true;
+    if (!reading.valid())
+        reading = readOnWorker(path);
+    const SImageFileRead read = waitKeepingWindowAlive(reading);
+    m_opening = false;
+    if (!read.image) {
+        if (strError)
+            *strError = read.error;
+        return false;
+    }
+    m_prefetch.keep(path, read);
+    return true;
+}
+
 void CProcessEngineOpening::prefetchFile(const QString& path, EOpenPurpose purpose)
 {
     m_prefetch.start(path, purpose == EOpenPurpose::SavingOnly);

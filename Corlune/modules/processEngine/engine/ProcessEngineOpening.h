@@ -44,6 +44,10 @@ public:
     // asked for during that wait is refused (false, nothing in strError).
     bool openFile(const QString& path, bool pluginMode, const Qov::Dictionary& initialAfterParams, QString* strError,
                   EOpenPurpose purpose = EOpenPurpose::Editing);
+    // Reads path in full now, as openFile would, without touching the open
+    // image: false (strError holding the user's message) when it is no image
+    // the engine takes; otherwise the next openFile of path takes the read.
+    bool readFile(const QString& path, QString* strError);
     // Starts reading path on a worker thread; the next openFile of path
     // takes the read instead of reading the file again.
     void prefetchFile(const QString& path, EOpenPurpose purpose = EOpenPurpose::Editing);

@@ -351,8 +351,9 @@ void CCropHorizonRoadTest::cropToThreeByTwoAndUndo()
 
     QAction* cropAction = windowAction(window, "actionCrop");
     QVERIFY(cropAction && cropAction->isEnabled());
+    // (A command given while the save still renders waits for it.)
     cropAction->trigger();
-    QCOMPARE(host.currentCorrectionUuid(), CorrectionToolIds::kCrop);
+    QTRY_COMPARE_WITH_TIMEOUT(host.currentCorrectionUuid(), CorrectionToolIds::kCrop, CProgramSession::kWaitMs);
     QVERIFY(cropAction->isChecked());
     auto* crop = dynamic_cast<CCropCorrection*>(host.getCorrection(CorrectionToolIds::kCrop));
     QVERIFY(crop && crop->frame() && crop->toolPanel());
@@ -568,7 +569,7 @@ void CCropHorizonRoadTest::horizonCancelRestoresAngleAndCrop()
 
     // Straighten again, by minus three degrees on the slider, then cancel.
     windowAction(window, "actionHorizon")->trigger();
-    QCOMPARE(host.currentCorrectionUuid(), CorrectionToolIds::kHorizon);
+    QTRY_COMPARE_WITH_TIMEOUT(host.currentCorrectionUuid(), CorrectionToolIds::kHorizon, CProgramSession::kWaitMs);
     m_session.afterOf([&] { slider->setValue(int(std::lround(-3 * perDegree))); });
     QVERIFY2(std::abs(m_session.engine->getKeystoningHorizon(false) + 3) < 0.05, "the slider did not reach the engine");
     m_session.afterOf([&] { QTest::keyClick(view->viewport(), Qt::Key_Escape); });

@@ -15,6 +15,9 @@
 
 #include <programWindow.h>
 
+#include <balloonMenu/balloonMenu.h>
+#include <linkButtons/vq5LinkButton.h>
+
 #include "../../../Corlune/modules/fileBrowser/browserTestFiles.h"
 
 #include <dirView/FolderTreeView.h>
@@ -64,16 +67,58 @@ int coloursInCell(CFileBrowserView& view, const QModelIndex& index)
     return colours.size();
 }
 
-// Triggers the sort menu's entry of that text; false when there is none.
+// Opens the sort button's balloon menu with a click, as the user does; null
+// when it did not open as the browser's sort menu.
+QMenu* openSortMenu(CFileBrowserPage& page)
+{
+    CVQ5LinkButton* button = page.sortButton();
+    if (button->objectName() != QLatin1String("fileBrowserSortButton"))
+        return nullptr;
+    QTest::mouseClick(button, Qt::LeftButton);
+    QMenu* menu = button->menu();
+    if (!menu || !menu->isVisible() || menu->objectName() != QLatin1String("FileBrowserBalloonMenu"))
+        return nullptr;
+    return menu;
+}
+
+// Closes the sort menu; the window it opened over is the active one again
+// (the offscreen platform does not give activation back by itself), so the
+// browser's own keys reach it.
+void closeSortMenu(CFileBrowserPage& page)
+{
+    page.sortButton()->hideMenu();
+    QWidget* window = page.sortButton()->window();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+}
+
+// Chooses the sort menu's entry of that text; false when there is none.
 bool chooseSortEntry(CFileBrowserPage& page, const QString& text)
 {
-    for (QAction* action : page.sortButton()->menu()->actions()) {
-        if (action->text() == text) {
-            action->trigger();
-            return true;
-        }
-    }
-    return false;
+    QMenu* menu = openSortMenu(page);
+    if (!menu)
+        return false;
+    const auto actions = menu->actions();
+    const auto entry = std::find_if(actions.cbegin(), actions.cend(),
+                                    [&text](const QAction* action) { return action->text() == text; });
+    if (entry != actions.cend())
+        (*entry)->trigger();
+    closeSortMenu(page);
+    return entry != actions.cend();
+}
+
+// The entries the sort menu shows checked when it opens.
+QStringList checkedSortEntries(CFileBrowserPage& page)
+{
+    QMenu* menu = openSortMenu(page);
+    if (!menu)
+        return {QStringLiteral("(no sort menu)")};
+    QStringList checked;
+    for (const QAction* action : menu->actions())
+        if (action->isChecked())
+            checked << action->text();
+    closeSortMenu(page);
+    return checked;
 }
 
 } // namespace
@@ -349,6 +394,8 @@ void CFileBrowserRoadTest::sortMenuOrdersTheGrid()
     for (int row = 0; row < view()->model()->rowCount(); ++row)
         shown << view()->model()->index(row, 0).data(FileBrowser::FileNameRole).toString();
     QCOMPARE(shown, order);
+    // Opened again, the menu shows the order chosen.
+    QCOMPARE(checkedSortEntries(*m_page), choices);
     QVERIFY(choose("Alphabetical order") && choose("Ascending"));
 }
 
@@ -356,7 +403,7 @@ void CFileBrowserRoadTest::sizeSliderSetsTheColumns()
 {
     const int width = view()->availableViewportWidth();
     for (const int columns : {3, 7, 6}) {
-        m_page->sizeSlider()->setValue(columns);
+        m_page->setThumbnailColumns(columns);
         QCOMPARE(view()->currentColumnsCount(), columns);
         QCOMPARE(view()->gridSize().width(), view()->fittedVignetteSize(width / columns));
     }
@@ -379,7 +426,7 @@ void CFileBrowserRoadTest::sizeSliderSetsTheColumns()
     QCOMPARE(QOV_ztnv7::CSettings().value(QLatin1String(MainWindowSettingsKeys::kFileBrowserThumbnailSize)).toInt(),
              12 - 6);
     const CFileBrowserPage nextRun;
-    QCOMPARE(nextRun.sizeSlider()->value(), 6);
+    QCOMPARE(nextRun.thumbnailColumns(), 6);
 }
 
 void CFileBrowserRoadTest::doubleClickOpensTheEditorAndTheBrowserReturns()
@@ -420,8 +467,9 @@ void CFileBrowserRoadTest::doubleClickOpensTheEditorAndTheBrowserReturns()
     QovTest::windowAction(*m_session.window, "actionSave")->trigger();
     QCOMPARE(saved.data(FileBrowser::ThumbnailStateRole).toInt(), int(FileBrowser::Outdated));
 
+    // (While the engine renders the save, the command waits for it.)
     QovTest::windowAction(*m_session.window, "actionReturnToFileBrowser")->trigger();
-    QVERIFY(m_session.window->isFileBrowserShown());
+    QTRY_VERIFY_WITH_TIMEOUT(m_session.window->isFileBrowserShown(), QovTest::CProgramSession::kWaitMs);
     QVERIFY(!m_session.window->hasImage());
     QVERIFY2(shownTopBarButtons().isEmpty(), qPrintable(shownTopBarButtons().join(", ")));
     QCOMPARE(QFileInfo(view()->currentDirectory()).canonicalFilePath(), m_pictures);

@@ -8,7 +8,7 @@
 // side-by-side captions, an open tool holding Rotate, Save As and the
 // reference back and the panel's graphical effects out of the way,
 // a crop reaching the strip's tiles, the fold tab keeping still beside the
-// docked histogram, and a refused file leaving no stale title behind.
+// docked histogram, and a refused file leaving the photo being edited as it is.
 
 #include <programWindow.h>
 
@@ -145,7 +145,7 @@ private slots:
     void cropTurnsTheStripThumbnails();
     void foldTabStaysStillWhileTheHistogramShows();
     void undoBringsTheTabBack();
-    void refusedFileLeavesNoStaleTitle();
+    void refusedFileKeepsThePhotoBeingEdited();
     void performanceLoggerTimesOpenAndBrowse();
     void performanceLoggerTimesFolderLoads();
 
@@ -297,9 +297,10 @@ void CMainRoadTest::aboutShowsOneBox()
     CMainWindow& window = *m_session.window;
     QAction* about = QovTest::windowAction(window, "actionAbout");
     QVERIFY(about);
+    // (A command given while a render ends waits for it.)
     about->trigger();
+    QTRY_VERIFY(window.aboutDialog());
     QPointer<QOV_ztnv7::CAboutDlg> box = window.aboutDialog();
-    QVERIFY(box);
     QVERIFY(QTest::qWaitForWindowExposed(box));
     // Asked again while it shows: the same box comes to the front.
     about->trigger();
@@ -536,12 +537,15 @@ void CMainRoadTest::undoBringsTheTabBack()
     QVERIFY(window.isPresetsOpened());
 }
 
-void CMainRoadTest::refusedFileLeavesNoStaleTitle()
+void CMainRoadTest::refusedFileKeepsThePhotoBeingEdited()
 {
     CMainWindow& window = *m_session.window;
     QVERIFY(m_session.open(QovTest::CProgramSession::photoPath(kJpeg)));
     QVERIFY(window.windowTitle().endsWith(QLatin1String(kJpeg)));
     QVERIFY(QovTest::windowAction(window, "actionSave")->isEnabled());
+    const QString opened = window.openedPath();
+    const QSize shown = window.afterPixmap().size();
+    QVERIFY(shown.width() > shown.height());
 
     // A damaged photo: its header passes the support test, its picture does not read.
     QTemporaryDir folder;
@@ -552,24 +556,35 @@ void CMainRoadTest::refusedFileLeavesNoStaleTitle()
     answerer.accept();
     QVERIFY(!window.openFile(damaged, true));
     QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
-    // The warning is the engine's own text for the refusal.
+    // The warning names the file, then gives the engine's own reason.
     QString refusal;
-    QVERIFY(!m_session.engine->openFile(damaged, false, Qov::Dictionary(), &refusal));
+    QVERIFY(!m_session.engine->readFileForOpen(damaged, &refusal));
     QVERIFY(!refusal.isEmpty());
-    QCOMPARE(answerer.texts(), QStringList{refusal});
+    const QString told = answerer.texts().value(0);
+    QVERIFY2(told.contains(QLatin1String("damaged.jpg")) && told.endsWith(refusal), qPrintable(told));
 
-    QCOMPARE(window.windowTitle(), QStringLiteral("Qov Tintora 7"));
-    QVERIFY(!window.hasImage());
+    // The photo being edited stays, with its title, its commands and its page.
+    QVERIFY(window.windowTitle().endsWith(QLatin1String(kJpeg)));
+    QVERIFY(window.hasImage());
+    QCOMPARE(window.openedPath(), opened);
     for (const char* name : {"actionSave", "actionClose", "actionRotateRight"})
-        QVERIFY2(!QovTest::windowAction(window, name)->isEnabled(), name);
-    QVERIFY(window.isFileBrowserShown());
+        QVERIFY2(QovTest::windowAction(window, name)->isEnabled(), name);
+    QVERIFY(!window.isFileBrowserShown());
+    // And the engine still renders it: a turn gives the picture on its side.
+    const QImage turned = m_session.afterOf([&] { QovTest::windowAction(window, "actionRotateRight")->trigger(); });
+    QVERIFY2(turned.height() > turned.width(), qPrintable(QStringLiteral("%1 x %2").arg(turned.width()).arg(turned.height())));
+    m_session.afterOf([] { CUndoController::instance().undo(); });
+    QVERIFY(!CUndoController::instance().isPictureChanged());
 
     // From the browser a refused file leaves the browser showing.
+    window.onClose(QString());
+    QVERIFY(window.isFileBrowserShown());
     QovTest::CModalAnswerer again;
     again.accept();
     QVERIFY(!window.openFile(damaged, true));
     QVERIFY2(again.done(), qPrintable(again.problems()));
     QVERIFY(window.isFileBrowserShown());
+    QCOMPARE(window.windowTitle(), QStringLiteral("Qov Tintora 7"));
     window.switchToFilesBrowser(false, QString());
 }
 

@@ -19,6 +19,8 @@
 #include <FilmStrip/FilmsUniversalFilter.h>
 #include <FilmStrip/FilmsUniversalFilterSelection.h>
 #include <FilmStrip/FilmModel.h>
+#include <FilmStrip/FilmDelegate.h>
+#include <FilmStrip/FilmView.h>
 #include <qovBuildTree.h>
 
 #include "../../vqPresets/presetTestFiles.h"
@@ -78,6 +80,7 @@
 #include <QSplitter>
 #include <QPushButton>
 #include <QWheelEvent>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolTip>
@@ -177,6 +180,50 @@ QModelIndex tileInTheMiddleOfTheStrip(CMainWindow& window)
     return tile;
 }
 
+// Escape on the picture, as the user ends an on-canvas tool: the window is
+// the active one, the key goes to the view shown.
+bool closeToolWithEscape(CMainWindow& window)
+{
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        return false;
+    for (const char* name : {"graphicsViewSingle", "graphicsViewDoubledAfter"}) {
+        auto* view = window.findChild<QGraphicsView*>(QLatin1String(name));
+        if (view && view->isVisible()) {
+            QTest::keyClick(view->viewport(), Qt::Key_Escape);
+            break;
+        }
+    }
+    return QTest::qWaitFor([] { return CorrectionHost::instance().currentCorrectionUuid().isNull(); });
+}
+
+// Shows the description of a film that has one, as the user does: a click
+// on the tile's information mark. The film's id; empty when none showed.
+QString showAFilmsDescription(CMainWindow& window)
+{
+    window.openPresets(true);
+    FilmView* view = window.filmWidget()->filmView();
+    QModelIndex tile;
+    for (int row = 0; row < view->model()->rowCount() && !tile.isValid(); ++row) {
+        const QModelIndex at = view->model()->index(row, 0);
+        if (!at.data(FilmRoles::kHeaderMarker).isValid() && FilmDelegate::hasInformation(at))
+            tile = at;
+    }
+    auto* delegate = qobject_cast<FilmDelegate*>(view->itemDelegate());
+    if (!tile.isValid() || !delegate)
+        return {};
+    view->scrollTo(tile);
+    QCoreApplication::processEvents();
+    const QPoint mark = delegate->informationRectAt(view, tile).center();
+    QTest::mouseMove(view->viewport(), mark);
+    QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, mark);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, mark);
+    PresetInfoWidget* info = window.presetInfoWidget();
+    if (!QTest::qWaitFor([info] { return info->isInfoShown(); }))
+        return {};
+    return tile.data(FilmRoles::kId).toString();
+}
+
 // The welcome pages show at every start, from the program's own copy (the
 // probed host refuses at once), until the returned guard goes.
 auto welcomePagesAtEveryStart()
@@ -207,6 +254,8 @@ private slots:
     void stackedCompareShowsTheWholePhoto();
     void returnNamesThePresetAndItsPageStaysWithItsPhoto();
     void nextImageMarksTheCarriedFilm();
+    void nextImageKeepsOnlyAFilmsDescription_data();
+    void nextImageKeepsOnlyAFilmsDescription();
     void firstClickWithTheSearchOpenTakesTheTile();
     void stripTileHoversOnlyUnderThePointer_data();
     void stripTileHoversOnlyUnderThePointer();
@@ -218,14 +267,24 @@ private slots:
     void importedPresetWithoutTagsHasItsTile();
     void commandsThatCannotActSayWhy();
     void saveIsDisabledOnARaw();
+    void saveAsOffersTheDepthTheSourceHolds_data();
+    void saveAsOffersTheDepthTheSourceHolds();
     void openFolderStartsWhereTheBrowserIs();
     void openDialogOffersEveryRawTheBrowserShows();
     void foldTabSlidesWhileTheHistogramIsFoldedAway();
     void ctrlShiftZRedoes();
     void helpPrintsTheOptions_data();
     void helpPrintsTheOptions();
+    void topBarCaptionsFollowTheWidth_data();
+    void topBarCaptionsFollowTheWidth();
     void cropBarKeepsItsSwitchesAt1400Pixels();
     void appliedCropOnAPortraitIsFitted();
+    // After the crop bar's own row: that row must be the run's first crop.
+    void presetInfoGivesWayToToolsAndTurns_data();
+    void presetInfoGivesWayToToolsAndTurns();
+    void anOpenToolAlternatesSingleAndSideBySide();
+    void commandsWaitWhileTheEngineRenders();
+    void saveCommandsSayWhyWhileAToolIsOpen();
     void menuEntriesLightUpOnlyWhenTheyAct_data();
     void menuEntriesLightUpOnlyWhenTheyAct();
     void controlsShowTheirPicturesAtRest();
@@ -239,6 +298,8 @@ private slots:
     void maskWhiteBalanceSlidersShowTheirColours();
     void paletteInViewStaysPut();
     void emptyRowsShowThePalette();
+    // Last: it builds the window anew.
+    void nextImageStepsFromAPhotoGivenAtLaunch();
     void theRoadLogsNoBugLine();
 
 private:
@@ -579,6 +640,167 @@ void CWindowDetailsRoadTest::nextImageMarksTheCarriedFilm()
     QCOMPARE(marked.first().data(FilmRoles::kId).toString(), film);
 }
 
+void CWindowDetailsRoadTest::nextImageStepsFromAPhotoGivenAtLaunch()
+{
+    // Launched with a photo from its own folder, the browser never shown:
+    // Next image lists that folder and opens the next photo.
+    const QString folder = m_photos.filePath(QStringLiteral("launch"));
+    QVERIFY(QDir().mkpath(folder));
+    for (const char* name : {"a.jpg", "b.jpg"})
+        QVERIFY(QFile::copy(QovTest::CProgramSession::photoPath(QovTest::CProgramSession::kSmallPhoto),
+                            folder + QLatin1Char('/') + QLatin1String(name)));
+    const QString launchFolder = QDir::currentPath();
+    const auto back = qScopeGuard([&launchFolder] { QDir::setCurrent(launchFolder); });
+    QVERIFY(QDir::setCurrent(folder));
+    // A new window, as a launch builds it, over an engine with no photo.
+    m_session.window->onClose(QString());
+    m_session.settle();
+    QVERIFY(m_session.showWindow());
+    CMainWindow& window = *m_session.window;
+    QVERIFY(!window.isFileBrowserShown());
+    QVERIFY(m_session.open(folder + QStringLiteral("/a.jpg")));
+    QSignalSpy shown(&window, &CMainWindow::firstPreviewShown);
+    {
+        // No question, no warning.
+        QovTest::CModalAnswerer answerer;
+        QovTest::windowAction(window, "actionActionOpenNextFile")->trigger();
+        QVERIFY2(answerer.done(), qPrintable(answerer.problems() + answerer.texts().join(QLatin1Char(' '))));
+    }
+    QVERIFY(shown.size() > 0 || shown.wait(QovTest::CProgramSession::kWaitMs));
+    m_session.settle();
+    QCOMPARE(QFileInfo(window.openedPath()).fileName(), QStringLiteral("b.jpg"));
+}
+
+void CWindowDetailsRoadTest::nextImageKeepsOnlyAFilmsDescription_data()
+{
+    QTest::addColumn<bool>("createPage");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("the film's description goes along") << false << true;
+    QTest::newRow("a new preset's page stays with its photo") << true << false;
+}
+
+void CWindowDetailsRoadTest::nextImageKeepsOnlyAFilmsDescription()
+{
+    QFETCH(bool, createPage);
+    QFETCH(bool, kept);
+    CMainWindow& window = *m_session.window;
+    const QString folder = m_photos.filePath(QStringLiteral("described"));
+    QVERIFY(QDir().mkpath(folder));
+    for (const char* name : {"a.jpg", "b.jpg"}) {
+        const QString path = folder + QLatin1Char('/') + QLatin1String(name);
+        QVERIFY(QFile::exists(path)
+                || QFile::copy(QovTest::CProgramSession::photoPath(QovTest::CProgramSession::kSmallPhoto), path));
+    }
+    QVERIFY(m_session.open(folder + QStringLiteral("/a.jpg")));
+    PresetInfoWidget* info = window.presetInfoWidget();
+    QVERIFY(!showAFilmsDescription(window).isEmpty());
+    m_session.settle();
+    if (createPage) {
+        QovTest::windowAction(window, "actionCreatePreset")->trigger();
+        QTRY_COMPARE(info->currentMode(), int(PresetInfoWidget::CreateMode));
+    }
+    QSignalSpy shown(&window, &CMainWindow::firstPreviewShown);
+    {
+        QovTest::CModalAnswerer answerer;
+        answerer.press(QStringLiteral("discardButton"), QStringLiteral("Do you want to save changes?"));
+        QovTest::windowAction(window, "actionActionOpenNextFile")->trigger();
+        QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    }
+    QVERIFY(shown.size() > 0 || shown.wait(QovTest::CProgramSession::kWaitMs));
+    m_session.settle();
+    QCOMPARE(QFileInfo(window.openedPath()).fileName(), QStringLiteral("b.jpg"));
+    QTRY_COMPARE(info->isVisible(), kept);
+    if (kept)
+        QCOMPARE(info->currentMode(), int(PresetInfoWidget::InfoMode));
+    info->closeAllModes();
+}
+
+void CWindowDetailsRoadTest::presetInfoGivesWayToToolsAndTurns_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("crop") << QStringLiteral("actionCrop");
+    QTest::newRow("straighten") << QStringLiteral("actionHorizon");
+    QTest::newRow("turn") << QStringLiteral("actionRotateRight");
+}
+
+void CWindowDetailsRoadTest::presetInfoGivesWayToToolsAndTurns()
+{
+    // The panel lies over the picture's left part, where a tool's bar (Reset,
+    // Cancel, Apply) and frame are: it slides away for them, and for a turn.
+    QFETCH(QString, command);
+    CMainWindow& window = *m_session.window;
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath(QovTest::CProgramSession::kSmallPhoto)));
+    PresetInfoWidget* info = window.presetInfoWidget();
+    QVERIFY(!showAFilmsDescription(window).isEmpty());
+    m_session.settle();
+    QovTest::windowAction(window, command.toLatin1().constData())->trigger();
+    QTRY_VERIFY(!info->isVisible());
+    if (!CorrectionHost::instance().currentCorrectionUuid().isNull())
+        QVERIFY(closeToolWithEscape(window));
+    m_session.settle();
+}
+
+void CWindowDetailsRoadTest::anOpenToolAlternatesSingleAndSideBySide()
+{
+    // With a tool open, V leads from one picture to two side by side and
+    // back; the split picture (where the tool would cover both halves) comes
+    // again when the tool is closed. The button names where it leads.
+    CMainWindow& window = *m_session.window;
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath(QovTest::CProgramSession::kSmallPhoto)));
+    QAction* change = QovTest::windowAction(window, "actionChangeView");
+    QCOMPARE(window.currentView(), int(CMainWindow::PageSingle));
+    QovTest::windowAction(window, "actionCrop")->trigger();
+    QTRY_COMPARE(CorrectionHost::instance().currentCorrectionUuid(), CorrectionToolIds::kCrop);
+    const auto leadsTo = [change](const char* text) { return change->toolTip().startsWith(QLatin1String(text)); };
+    QVERIFY2(leadsTo("Show Doubled"), qPrintable(change->toolTip()));
+    change->trigger();
+    QTRY_COMPARE(window.currentView(), int(CMainWindow::PageDoubled));
+    QVERIFY2(leadsTo("Show Single"), qPrintable(change->toolTip()));
+    change->trigger();
+    QTRY_COMPARE(window.currentView(), int(CMainWindow::PageSingle));
+    change->trigger();
+    QTRY_COMPARE(window.currentView(), int(CMainWindow::PageDoubled));
+    // The tool closed, side by side leads to the split picture again.
+    QVERIFY(closeToolWithEscape(window));
+    QVERIFY2(leadsTo("Show Splitted"), qPrintable(change->toolTip()));
+    change->trigger();
+    QTRY_COMPARE(window.currentView(), int(CMainWindow::PageSplit));
+    change->trigger();
+    QTRY_COMPARE(window.currentView(), int(CMainWindow::PageSingle));
+    m_session.settle();
+}
+
+void CWindowDetailsRoadTest::commandsWaitWhileTheEngineRenders()
+{
+    // A command given while the engine renders runs when the render is
+    // over; a checkable one springs back meanwhile.
+    CMainWindow& window = *m_session.window;
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath(QovTest::CProgramSession::kSmallPhoto)));
+    const QSize upright = window.afterPixmap().size();
+    QVERIFY(upright.width() > upright.height());
+    CProcessEngine& engine = *m_session.engine;
+    QAction* crop = QovTest::windowAction(window, "actionCrop");
+
+    emit engine.processingStarted();
+    crop->trigger();
+    QVERIFY(!crop->isChecked());
+    QVERIFY(CorrectionHost::instance().currentCorrectionUuid().isNull());
+    emit engine.processingFinished();
+    QTRY_COMPARE(CorrectionHost::instance().currentCorrectionUuid(), CorrectionToolIds::kCrop);
+    QVERIFY(crop->isChecked());
+    QVERIFY(closeToolWithEscape(window));
+    m_session.settle();
+
+    emit engine.processingStarted();
+    QovTest::windowAction(window, "actionRotateRight")->trigger();
+    QTest::qWait(200);
+    QCOMPARE(window.afterPixmap().size(), upright);
+    emit engine.processingFinished();
+    QTRY_VERIFY_WITH_TIMEOUT(window.afterPixmap().height() > window.afterPixmap().width(), 10000);
+    m_session.settle();
+    m_session.afterOf([] { CUndoController::instance().undo(); });
+}
+
 void CWindowDetailsRoadTest::firstClickWithTheSearchOpenTakesTheTile()
 {
     // The search field's popup is open; one press on a tile closes it and
@@ -910,6 +1132,70 @@ void CWindowDetailsRoadTest::saveIsDisabledOnARaw()
     QVERIFY(save->isEnabled());
 }
 
+void CWindowDetailsRoadTest::saveAsOffersTheDepthTheSourceHolds_data()
+{
+    QTest::addColumn<QString>("photo");
+    QTest::addColumn<bool>("sixteenBits");
+    QTest::newRow("JPEG: eight bits only") << QString::fromLatin1(QovTest::CProgramSession::kSmallPhoto) << false;
+    QTest::newRow("16-bit TIFF") << QStringLiteral("flower_rgb16_small.tif") << true;
+    QTest::newRow("camera raw") << QStringLiteral("canon_eos_6d_linear.dng") << true;
+}
+
+void CWindowDetailsRoadTest::saveAsOffersTheDepthTheSourceHolds()
+{
+    // Save As names its two kinds of file, and offers 16 bits only for a
+    // source deeper than eight (a JPEG gains nothing from it).
+    QFETCH(QString, photo);
+    QFETCH(bool, sixteenBits);
+    CMainWindow& window = *m_session.window;
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath(photo.toLatin1().constData())));
+    m_session.dialogs->saveFilters.clear();
+    m_session.dialogs->saveAnswers.push_back(m_photos.filePath(QStringLiteral("deep.tif")));
+    std::optional<bool> offered;
+    QovTest::CModalAnswerer answerer;
+    answerer.handle([&offered](QDialog* dialog) {
+        if (auto* deep = dialog->findChild<QRadioButton*>(QStringLiteral("rb16Bits")))
+            offered = deep->isVisibleTo(dialog);
+        dialog->reject();
+    });
+    QovTest::windowAction(window, "actionSaveAs")->trigger();
+    QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    QVERIFY(offered.has_value());
+    QCOMPARE(*offered, sixteenBits);
+    QCOMPARE(m_session.dialogs->saveFilters.size(), 1);
+    const QStringList filters = m_session.dialogs->saveFilters.first().split(QStringLiteral(";;"));
+    QCOMPARE(filters.size(), 2);
+    for (const QString& kind : {QStringLiteral("JPEG Image files (*."), QStringLiteral("TIFF Image files (*.")})
+        QVERIFY2(std::any_of(filters.cbegin(), filters.cend(), [&kind](const QString& f) { return f.startsWith(kind); }),
+                 qPrintable(filters.join(QStringLiteral(" | "))));
+    QVERIFY(!QFile::exists(m_photos.filePath(QStringLiteral("deep.tif"))));
+}
+
+void CWindowDetailsRoadTest::saveCommandsSayWhyWhileAToolIsOpen()
+{
+    // While the crop tool holds the picture, the save commands (the top
+    // bar's first button is Save As) are off and say why; closed, they act
+    // and name themselves again.
+    CMainWindow& window = *m_session.window;
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath(QovTest::CProgramSession::kSmallPhoto)));
+    QAction* save = QovTest::windowAction(window, "actionSave");
+    QAction* saveAs = QovTest::windowAction(window, "actionSaveAs");
+    QAction* preset = QovTest::windowAction(window, "actionCreatePreset");
+    QovTest::windowAction(window, "actionCrop")->trigger();
+    QTRY_COMPARE(CorrectionHost::instance().currentCorrectionUuid(), CorrectionToolIds::kCrop);
+    for (QAction* action : {save, saveAs}) {
+        QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
+        QCOMPARE(action->toolTip(), QStringLiteral("You cannot save an image in this mode"));
+    }
+    QVERIFY(!preset->isEnabled());
+    QCOMPARE(preset->toolTip(), QStringLiteral("You cannot save a preset in this mode"));
+
+    QVERIFY(closeToolWithEscape(window));
+    QVERIFY(save->isEnabled() && saveAs->isEnabled() && preset->isEnabled());
+    QCOMPARE(saveAs->toolTip(), QStringLiteral("Save image as (%1)").arg(saveAs->shortcut().toString(QKeySequence::NativeText)));
+    m_session.settle();
+}
+
 void CWindowDetailsRoadTest::openFolderStartsWhereTheBrowserIs()
 {
     // Open folder asks through the window's dialogs, from the folder the browser shows.
@@ -1033,6 +1319,57 @@ void CWindowDetailsRoadTest::helpPrintsTheOptions()
     const QString printed = QString::fromLocal8Bit(program.readAllStandardOutput());
     for (const QString& part : printedParts)
         QVERIFY2(printed.contains(QRegularExpression(part)), qPrintable(part + QStringLiteral(" in: ") + printed));
+}
+
+void CWindowDetailsRoadTest::topBarCaptionsFollowTheWidth_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("1200: none") << 1200 << false;
+    QTest::newRow("1201: all") << 1201 << true;
+    QTest::newRow("1920: all, clear of their buttons") << 1920 << true;
+}
+
+void CWindowDetailsRoadTest::topBarCaptionsFollowTheWidth()
+{
+    // The six areas' captions (Compare's among them) all show on a wide
+    // window and all go on a narrow one; shown, each ends clear of the
+    // button beside it.
+    QFETCH(int, width);
+    QFETCH(bool, shown);
+    CMainWindow& window = *m_session.window;
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath(QovTest::CProgramSession::kSmallPhoto)));
+    window.resize(width, 900);
+    QTRY_COMPARE(window.width(), width);
+    QCoreApplication::processEvents();
+    auto* bar = window.findChild<QWidget*>(QStringLiteral("widgetToolBar"));
+    QVERIFY(bar);
+    QStringList captions;
+    QList<QRect> buttons;
+    for (const QAbstractButton* button : bar->findChildren<QAbstractButton*>())
+        if (button->isVisible())
+            buttons << QRect(button->mapTo(bar, QPoint(0, 0)), button->size());
+    for (const QLabel* label : bar->findChildren<QLabel*>()) {
+        if (label->text().isEmpty())
+            continue;
+        captions << label->text();
+        QVERIFY2(label->isVisible() == shown, qPrintable(label->text()));
+        if (!shown)
+            continue;
+        const int textStart = label->mapTo(bar, label->contentsRect().topLeft()).x();
+        const int textEnd = textStart + label->fontMetrics().horizontalAdvance(label->text());
+        int next = bar->width();
+        for (const QRect& button : buttons)
+            if (button.left() > textStart)
+                next = std::min(next, button.left());
+        QVERIFY2(next - textEnd >= 4, qPrintable(QStringLiteral("%1 ends %2 px before its button")
+                                                     .arg(label->text())
+                                                     .arg(next - textEnd)));
+    }
+    captions.sort();
+    QCOMPARE(captions, (QStringList{"Browse", "Compare", "Display", "Modify", "Save", "Zoom"}));
+    window.resize(1600, 1000);
+    m_session.settle();
 }
 
 void CWindowDetailsRoadTest::cropBarKeepsItsSwitchesAt1400Pixels()

@@ -365,7 +365,10 @@ void CMainWindowMenusTest::onlyHttpsOnOurHostIsAllowed()
 void CMainWindowMenusTest::helpActionsOpenTheirPages()
 {
     MenuBench bench(false);
+    // The form's "Visit " gets the site's name.
+    bench.action("actionVisitQovSite")->setText(QStringLiteral("Visit "));
     CHelpLinks::connectActions(&bench.window);
+    QCOMPARE(bench.action("actionVisitQovSite")->text(), QStringLiteral("Visit ") + CRedirectionLinks::webHost());
     QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl");
     for (const char* name :
          {"actionOnlineHelp", "actionOnlineSupportAndResources", "actionQov_Academy", "actionVisitQovSite"})
