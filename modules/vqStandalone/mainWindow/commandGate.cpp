@@ -1,7 +1,7 @@
 #include "commandGate.h"
 
 #include <loggerSupport/qovLog.h>
-#include <utilsDll/widgets/actionManager.h>
+#include <utilsWidgets/widgets/actionManager.h>
 
 #include <QAction>
 
