@@ -408,7 +408,7 @@ void CFileBrowserRoadTest::sizeSliderSetsTheColumns()
         QCOMPARE(view()->gridSize().width(), view()->fittedVignetteSize(width / columns));
     }
     // A new width keeps the columns and tells the cells' new side.
-    m_page->sizeSlider()->setValue(5);
+    m_page->sizeSlider()->setValue(12 - 5, true); // the slider gives the thumbnails' size: 12 less the columns
     m_session.settle();
     QSignalSpy resized(view(), &CFileBrowserView::vigntetteSizeChanged);
     const int before = view()->gridSize().width();
@@ -421,7 +421,7 @@ void CFileBrowserRoadTest::sizeSliderSetsTheColumns()
     QVERIFY(view()->gridSize().width() < before);
     window->resize(window->width() + 120, window->height());
     QTRY_COMPARE(view()->gridSize().width(), before);
-    m_page->sizeSlider()->setValue(6);
+    m_page->sizeSlider()->setValue(12 - 6, true);
     // The size is kept: the next run's browser shows as many columns.
     QCOMPARE(QOV_ztnv7::CSettings().value(QLatin1String(MainWindowSettingsKeys::kFileBrowserThumbnailSize)).toInt(),
              12 - 6);
