@@ -482,7 +482,8 @@ void CMainWindowShellTest::theBrowserPageTakesOverWhenPlugged()
     QCOMPARE(log->left, 1);
     // The command returns to the last folder; an unreadable one too.
     back->trigger();
-    QVERIFY(window->isFileBrowserShown());
+    // (A command given while the engine renders runs once it is over.)
+    QTRY_VERIFY_WITH_TIMEOUT(window->isFileBrowserShown(), CProgramSession::kWaitMs);
     window->switchToFilesBrowser(true, QStringLiteral("/no/such/folder"));
     QCOMPARE(log->entered, (QStringList{folder, QString(), QString()}));
     window->switchToFilesBrowser(false, QString());
@@ -511,6 +512,8 @@ void CMainWindowShellTest::batchProcessingTakesImagesWhenPlugged()
     QVERIFY(windowAction(*window, "actionBatchProcessing")->isEnabled());
     const QStringList images = {CProgramSession::photoPath("fujifilm_finepix_f40fd.jpg"),
                                 CProgramSession::photoPath("olympus_c7070wz_rgb8.tif")};
+    // The windows share the engine: one still rendering for the last test takes no drop.
+    QVERIFY(CProgramSession::settle(m_session.engine.get(), window.get()));
     drop(*window, images);
     QCOMPARE(log->batches, QList<QStringList>{images});
     // While a batch runs no other starts.

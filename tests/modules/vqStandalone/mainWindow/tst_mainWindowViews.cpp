@@ -116,8 +116,13 @@ void CMainWindowViewsTest::init()
 void CMainWindowViewsTest::switchTo(int mode)
 {
     CMainWindow& window = *m_session.window;
-    for (int step = 0; step < 3 && window.currentView() != mode; ++step)
+    // A command given while the engine renders runs once the render is over
+    // (only the last of several), so each step waits for the view it makes.
+    for (int step = 0; step < 3 && window.currentView() != mode; ++step) {
+        const int before = window.currentView();
         windowAction(window, "actionChangeView")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(window.currentView() != before, QovTest::CProgramSession::kWaitMs);
+    }
     QCOMPARE(window.currentView(), mode);
 }
 
