@@ -456,11 +456,10 @@ void CWindowDetailsRoadTest::welcomePagesLeaveTheFitAlone()
     const QWidget* strip = window.filmWidget();
     const QRect stripArea(strip->mapToGlobal(QPoint(0, 0)), strip->size());
     QVERIFY(strip->isVisible());
-    QVERIFY2(!dialog->frameGeometry().intersects(stripArea),
-             qPrintable(QStringLiteral("pages %1..%2, strip from %3")
-                            .arg(dialog->frameGeometry().left())
-                            .arg(dialog->frameGeometry().right())
-                            .arg(stripArea.left())));
+    QVERIFY2(!dialog->frameGeometry().intersects(stripArea), qPrintable(QStringLiteral("pages %1..%2, strip from %3")
+                                                                            .arg(dialog->frameGeometry().left())
+                                                                            .arg(dialog->frameGeometry().right())
+                                                                            .arg(stripArea.left())));
     dialog->reject();
 }
 
@@ -653,7 +652,15 @@ void CWindowDetailsRoadTest::nextImageStepsFromAPhotoGivenAtLaunch()
     const auto back = qScopeGuard([&launchFolder] { QDir::setCurrent(launchFolder); });
     QVERIFY(QDir::setCurrent(folder));
     // A new window, as a launch builds it, over an engine with no photo.
-    m_session.window->onClose(QString());
+    // What the rows before left changed is let go (a slow machine can still
+    // be running a command of theirs, held while the engine rendered).
+    m_session.settle();
+    {
+        QovTest::CModalAnswerer answerer;
+        answerer.setFallback(
+            [](QDialog* dialog) { QovTest::CModalAnswerer::clickButton(dialog, QStringLiteral("discardButton")); });
+        m_session.window->onClose(QString());
+    }
     m_session.settle();
     QVERIFY(m_session.showWindow());
     CMainWindow& window = *m_session.window;
@@ -1002,16 +1009,15 @@ void CWindowDetailsRoadTest::importedPackShowsItsLooks()
     QVERIFY(window.isSettingsTabOpened());
     const QString pack = m_photos.filePath(QStringLiteral("Looks.presetpack"));
     using namespace PresetTestFiles;
-    QVERIFY(makeArchive(pack, m_photos.filePath(QStringLiteral("packStaging")),
-                        {{QStringLiteral("warm.preset"),
-                          presetXml(QStringLiteral("pack-warm"), QStringLiteral("Warm pack look"), 6,
-                                    param(QStringLiteral("Exposure"), QStringLiteral("0.4")))},
-                         {QStringLiteral("cool.preset"),
-                          presetXml(QStringLiteral("pack-cool"), QStringLiteral("Cool pack look"), 6,
-                                    QStringLiteral("<Tags><Tag name=\"Color\"/></Tags>\n")
-                                        + param(QStringLiteral("Exposure"), QStringLiteral("-0.4")))},
-                         {QStringLiteral("Info.xml"), infoXml(QStringLiteral("pack-of-looks"))}},
-                        PresetPack::password()));
+    QVERIFY(makeArchive(
+        pack, m_photos.filePath(QStringLiteral("packStaging")),
+        {{QStringLiteral("warm.preset"), presetXml(QStringLiteral("pack-warm"), QStringLiteral("Warm pack look"), 6,
+                                                   param(QStringLiteral("Exposure"), QStringLiteral("0.4")))},
+         {QStringLiteral("cool.preset"), presetXml(QStringLiteral("pack-cool"), QStringLiteral("Cool pack look"), 6,
+                                                   QStringLiteral("<Tags><Tag name=\"Color\"/></Tags>\n")
+                                                       + param(QStringLiteral("Exposure"), QStringLiteral("-0.4")))},
+         {QStringLiteral("Info.xml"), infoXml(QStringLiteral("pack-of-looks"))}},
+        PresetPack::password()));
     QovTest::CModalAnswerer answerer;
     answerer.setFallback([](QDialog* box) { box->accept(); });
     CPresetController::instance().doImportPresets({pack});
@@ -1166,8 +1172,9 @@ void CWindowDetailsRoadTest::saveAsOffersTheDepthTheSourceHolds()
     const QStringList filters = m_session.dialogs->saveFilters.first().split(QStringLiteral(";;"));
     QCOMPARE(filters.size(), 2);
     for (const QString& kind : {QStringLiteral("JPEG Image files (*."), QStringLiteral("TIFF Image files (*.")})
-        QVERIFY2(std::any_of(filters.cbegin(), filters.cend(), [&kind](const QString& f) { return f.startsWith(kind); }),
-                 qPrintable(filters.join(QStringLiteral(" | "))));
+        QVERIFY2(
+            std::any_of(filters.cbegin(), filters.cend(), [&kind](const QString& f) { return f.startsWith(kind); }),
+            qPrintable(filters.join(QStringLiteral(" | "))));
     QVERIFY(!QFile::exists(m_photos.filePath(QStringLiteral("deep.tif"))));
 }
 
@@ -1192,7 +1199,8 @@ void CWindowDetailsRoadTest::saveCommandsSayWhyWhileAToolIsOpen()
 
     QVERIFY(closeToolWithEscape(window));
     QVERIFY(save->isEnabled() && saveAs->isEnabled() && preset->isEnabled());
-    QCOMPARE(saveAs->toolTip(), QStringLiteral("Save image as (%1)").arg(saveAs->shortcut().toString(QKeySequence::NativeText)));
+    QCOMPARE(saveAs->toolTip(),
+             QStringLiteral("Save image as (%1)").arg(saveAs->shortcut().toString(QKeySequence::NativeText)));
     m_session.settle();
 }
 
@@ -1259,8 +1267,8 @@ void CWindowDetailsRoadTest::foldTabSlidesWhileTheHistogramIsFoldedAway()
                      Qt::NoModifier);
     QCoreApplication::sendEvent(handle, &move);
     QTRY_VERIFY(fold->isShowPending() || fold->isVisible());
-    QMouseEvent away(QEvent::MouseMove, QPoint(10, 10), window.mapToGlobal(QPoint(10, 10)), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
+    QMouseEvent away(QEvent::MouseMove, QPoint(10, 10), window.mapToGlobal(QPoint(10, 10)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
     QCoreApplication::sendEvent(&window, &away);
     QTRY_VERIFY(!fold->isVisible() && !fold->isShowPending());
     showHidePanels->trigger();
@@ -1362,9 +1370,8 @@ void CWindowDetailsRoadTest::topBarCaptionsFollowTheWidth()
         for (const QRect& button : buttons)
             if (button.left() > textStart)
                 next = std::min(next, button.left());
-        QVERIFY2(next - textEnd >= 4, qPrintable(QStringLiteral("%1 ends %2 px before its button")
-                                                     .arg(label->text())
-                                                     .arg(next - textEnd)));
+        QVERIFY2(next - textEnd >= 4,
+                 qPrintable(QStringLiteral("%1 ends %2 px before its button").arg(label->text()).arg(next - textEnd)));
     }
     captions.sort();
     QCOMPARE(captions, (QStringList{"Browse", "Compare", "Display", "Modify", "Save", "Zoom"}));
@@ -1511,8 +1518,8 @@ void CWindowDetailsRoadTest::controlsShowTheirPicturesAtRest()
         QStyleOptionComboBox option;
         option.initFrom(combo);
         option.subControls = QStyle::SC_All;
-        pictures.append({combo, combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
-                                                               QStyle::SC_ComboBoxArrow, combo)});
+        pictures.append(
+            {combo, combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, combo)});
     }
     for (const auto& [control, area] : pictures) {
         const QString name = control->parentWidget()->objectName();
@@ -1578,7 +1585,8 @@ void CWindowDetailsRoadTest::wheelLeavesNoResetArrowBehind()
     const QPoint cursor = viewport.mapToGlobal(at);
     GroupBox* under = nullptr;
     for (GroupBox* palette : ui.categoryDevelopment->findChildren<GroupBox*>()) {
-        if (palette->isVisible() && palette->rect().contains(palette->mapFromGlobal(cursor)) && palette != ui.lightGroup)
+        if (palette->isVisible() && palette->rect().contains(palette->mapFromGlobal(cursor))
+            && palette != ui.lightGroup)
             under = palette;
     }
     QVERIFY2(under, "the wheel brought no other palette under the pointer");
@@ -1820,8 +1828,8 @@ void CWindowDetailsRoadTest::emptyRowsShowThePalette()
     QovTest::unfoldPalettes(*window.settingsWidget());
     ui.toningHiType->setValue(QStringLiteral("Sepia"), true);
     m_session.settle();
-    for (QWidget* gap : std::initializer_list<QWidget*>{ui.verticalSpacer_2, ui.toningSplitTopSpacer,
-                                                        ui.toningSplitBottomSpacer}) {
+    for (QWidget* gap :
+         std::initializer_list<QWidget*>{ui.verticalSpacer_2, ui.toningSplitTopSpacer, ui.toningSplitBottomSpacer}) {
         QTRY_VERIFY2(gap->isVisible(), qPrintable(gap->objectName()));
         QWidget& palette = *GroupBox::parentGroupBox(gap);
         const QPoint middle = gap->mapTo(&palette, gap->rect().center());
