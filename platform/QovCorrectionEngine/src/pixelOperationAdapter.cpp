@@ -177,8 +177,13 @@ bool CPixelOperationAdapter::process(const CFloatTile& in, CFloatTile& out, cons
     if (inView.width <= 0 || inView.height <= 0 || outView.width <= 0 || outView.height <= 0)
         return true;
     operation->process(inView, outView);
-    if (out.mask && operation->drawsMask())
-        copyMaskCoverage(out, *out.mask);
+    if (out.mask && operation->drawsMask()) {
+        // Around the picture lies the blank border of an outside frame, which the frame covers in
+        // the picture: a mask has nothing to act on there, whatever the border's level.
+        const int right = int(std::lround((m_spPicture->layout.pictureX + m_spPicture->pictureWidth) * scale));
+        const int bottom = int(std::lround((m_spPicture->layout.pictureY + m_spPicture->pictureHeight) * scale));
+        copyMaskCoverage(out, shiftX, shiftY, right, bottom, *out.mask);
+    }
     return true;
 }
 
@@ -203,13 +208,14 @@ bool CPixelOperationAdapter::drawsMask(const std::string& id) const
     return !id.empty() && !m_neutral && m_upOperation && m_upOperation->drawsMask();
 }
 
-void CPixelOperationAdapter::copyMaskCoverage(const CFloatTile& shown, CMaskPlane& mask)
+void CPixelOperationAdapter::copyMaskCoverage(const CFloatTile& shown, int left, int top, int right, int bottom,
+                                              CMaskPlane& mask)
 {
     // The operation shows the coverage as sRGB-decoded grey; the mask plane holds the coverage.
-    const int x0 = std::max(mask.x, shown.x);
-    const int y0 = std::max(mask.y, shown.y);
-    const int x1 = std::min(mask.x + mask.width, shown.x + shown.width);
-    const int y1 = std::min(mask.y + mask.height, shown.y + shown.height);
+    const int x0 = std::max({mask.x, shown.x, left});
+    const int y0 = std::max({mask.y, shown.y, top});
+    const int x1 = std::min({mask.x + mask.width, shown.x + shown.width, right});
+    const int y1 = std::min({mask.y + mask.height, shown.y + shown.height, bottom});
     for (int y = y0; y < y1; ++y) {
         const float* grey = shown.row(y - shown.y) + size_t(x0 - shown.x) * 3;
         float* coverage = mask.row(y - mask.y) + (x0 - mask.x);

@@ -47,7 +47,10 @@ public:
 
 private:
     CImageInfo imageInfo(const CPrepareContext& context) const;
-    static void copyMaskCoverage(const CFloatTile& shown, CMaskPlane& mask);
+    // The coverage the operation shows in `shown`, within the picture's part of the render (left,
+    // top inclusive; right, bottom exclusive); the mask stays empty elsewhere.
+    static void copyMaskCoverage(const CFloatTile& shown, int left, int top, int right, int bottom,
+                                 CMaskPlane& mask);
 
     CPixelOperationEntry m_entry;
     CFramedPicturePtr m_spPicture;

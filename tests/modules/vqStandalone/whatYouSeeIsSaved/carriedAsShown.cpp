@@ -146,6 +146,7 @@ private slots:
     void presetKeepsTheWhiteBalanceTheUserSet();
     void maskOverlayLiesOnThePhoto_data();
     void maskOverlayLiesOnThePhoto();
+    void luminosityMaskOverlayLiesOnThePhoto_data();
     void luminosityMaskOverlayLiesOnThePhoto();
 
 private:
@@ -675,17 +676,27 @@ void TestCarriedAsShown::maskOverlayLiesOnThePhoto()
     CZoomController::instance().setZoom(100);
 }
 
+void TestCarriedAsShown::luminosityMaskOverlayLiesOnThePhoto_data()
+{
+    QTest::addColumn<int>("zone"); // the range button pressed
+    QTest::newRow("a dark range") << 2;
+    // The blank border the frame is laid on is white: a range that reaches
+    // white must not take it.
+    QTest::newRow("the highlights") << 10;
+}
+
 void TestCarriedAsShown::luminosityMaskOverlayLiesOnThePhoto()
 {
     // A luminosity mask's overlay follows the photo's own tones: inside the
     // photo it is the one shown without a frame once a frame goes around
     // the photo, and nothing of it lies on the frame.
+    QFETCH(int, zone);
     QVERIFY(m_session->open(CProgramSession::photoPath("fujifilm_finepix_f40fd.jpg")));
     m_session->window->switchToSettingsTab();
     LuminosityWidget& masks = *panel().luminosityWidget();
     m_session->afterOf([&] { QTest::mouseClick(masks.addButton(), Qt::LeftButton); });
     QCOMPARE(masks.getMasksCount(), 1);
-    m_session->afterOf([&] { QTest::mouseClick(panel().maskRangeWidget()->zoneButton(2), Qt::LeftButton); });
+    m_session->afterOf([&] { QTest::mouseClick(panel().maskRangeWidget()->zoneButton(zone), Qt::LeftButton); });
     QVERIFY(startMaskBrush(*m_session, panel()));
     CMaskOverlayItem* overlay = maskBrushTool() ? maskBrushTool()->overlayItem() : nullptr;
     QVERIFY(overlay);
