@@ -1121,7 +1121,8 @@ void CWindowDetailsRoadTest::commandsThatCannotActSayWhy()
     QovTest::CModalAnswerer answerer;
     answerer.press(QMessageBox::Ok, QStringLiteral("no web browser"));
     QovTest::windowAction(window, "actionOnlineHelp")->trigger();
-    QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    // (Given while the engine renders, the command runs once it is over.)
+    QTRY_VERIFY2_WITH_TIMEOUT(answerer.done(), qPrintable(answerer.problems()), QovTest::CProgramSession::kWaitMs);
     QVERIFY2(answerer.texts().value(0).contains(QLatin1String("https://")), qPrintable(answerer.texts().value(0)));
 }
 
