@@ -108,6 +108,13 @@ private slots:
     // the program's foundation, but none of the libraries only windows and downloads need.
     void loadsNoWindowLibraries()
     {
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+        // ThreadSanitizer's runtime fails its own check when a process with the engine's worker
+        // threads starts another; the list is checked in the other builds.
+        QSKIP("ThreadSanitizer cannot start a process from this one");
+#endif
+#endif
         const QByteArray list = QovTest::loaderList(QString::fromStdString(QovBuildTree::path(QOV_FILM_PRESET_RENDER)));
         QVERIFY2(list.contains("libUtilsDllztnv7") && list.contains("libQt6Gui"), list.constData());
         const QStringList unneeded = QovTest::windowLibrariesIn(list) + QovTest::librariesIn(list, {"libQt6Network"});
