@@ -15,7 +15,7 @@
 
 namespace QovTest {
 
-struct CTiffSpec
+struct CTiffFormat
 {
     uint32_t width = 0;
     uint32_t height = 0;
@@ -36,13 +36,13 @@ using CTiffRowFunction = std::function<void(uint32_t y, std::vector<uint16_t>& r
 
 struct CTiffDirectory
 {
-    CTiffSpec spec;
+    CTiffFormat tiffFormat;
     CTiffRowFunction rows;
 };
 
 // Writes the directories in order; false when libtiff refuses a field or a write.
 bool writeTiff(const QString& path, const std::vector<CTiffDirectory>& directories);
-bool writeTiff(const QString& path, const CTiffSpec& spec, const CTiffRowFunction& rows);
+bool writeTiff(const QString& path, const CTiffFormat& tiffFormat, const CTiffRowFunction& rows);
 
 // The header and only directory of a little-endian 8-bit gray TIFF of width x height in one
 // strip of stripBytes at stripOffset (which may lie past the bytes given), written byte by byte:

@@ -20,7 +20,7 @@ using CodecTest::photo;
 
 Q_DECLARE_METATYPE(Qov::Codecs::EFileFormat)
 Q_DECLARE_METATYPE(Qov::Codecs::EStatusCode)
-Q_DECLARE_METATYPE(QovTest::CTiffSpec)
+Q_DECLARE_METATYPE(QovTest::CTiffFormat)
 Q_DECLARE_METATYPE(std::vector<uint16_t>)
 
 namespace {
@@ -728,12 +728,12 @@ void CCodecLoadingTest::tiffLayouts()
 
 void CCodecLoadingTest::tiffSampleKindsGiveTheirColours_data()
 {
-    QTest::addColumn<QovTest::CTiffSpec>("spec");
+    QTest::addColumn<QovTest::CTiffFormat>("tiffFormat");
     QTest::addColumn<std::vector<uint16_t>>("stored"); // the samples of every pixel
     QTest::addColumn<QColor>("expected");
     QTest::addColumn<uint>("bits");
-    const auto spec = [](uint16_t bits, uint16_t samples, uint16_t photometric) {
-        QovTest::CTiffSpec made;
+    const auto tiffFormat = [](uint16_t bits, uint16_t samples, uint16_t photometric) {
+        QovTest::CTiffFormat made;
         made.width = 37;
         made.height = 21;
         made.bits = bits;
@@ -743,31 +743,31 @@ void CCodecLoadingTest::tiffSampleKindsGiveTheirColours_data()
         made.rowsPerStrip = 0;
         return made;
     };
-    QTest::newRow("one-strip RGB") << spec(8, 3, PHOTOMETRIC_RGB) << std::vector<uint16_t>{200, 100, 50}
+    QTest::newRow("one-strip RGB") << tiffFormat(8, 3, PHOTOMETRIC_RGB) << std::vector<uint16_t>{200, 100, 50}
                                    << QColor(200, 100, 50) << 8u;
-    QTest::newRow("RGB, alpha left out") << spec(8, 4, PHOTOMETRIC_RGB) << std::vector<uint16_t>{200, 100, 50, 0}
+    QTest::newRow("RGB, alpha left out") << tiffFormat(8, 4, PHOTOMETRIC_RGB) << std::vector<uint16_t>{200, 100, 50, 0}
                                          << QColor(200, 100, 50) << 8u;
-    QTest::newRow("CMYK cyan") << spec(8, 4, PHOTOMETRIC_SEPARATED) << std::vector<uint16_t>{255, 0, 0, 0}
+    QTest::newRow("CMYK cyan") << tiffFormat(8, 4, PHOTOMETRIC_SEPARATED) << std::vector<uint16_t>{255, 0, 0, 0}
                                << QColor(0, 255, 255) << 8u;
-    QTest::newRow("CMYK half black") << spec(8, 4, PHOTOMETRIC_SEPARATED) << std::vector<uint16_t>{0, 0, 0, 128}
+    QTest::newRow("CMYK half black") << tiffFormat(8, 4, PHOTOMETRIC_SEPARATED) << std::vector<uint16_t>{0, 0, 0, 128}
                                      << QColor(127, 127, 127) << 8u;
-    QTest::newRow("16-bit CMYK magenta") << spec(16, 4, PHOTOMETRIC_SEPARATED) << std::vector<uint16_t>{0, 65535, 0, 0}
-                                         << QColor(255, 0, 255) << 16u;
+    QTest::newRow("16-bit CMYK magenta") << tiffFormat(16, 4, PHOTOMETRIC_SEPARATED)
+                                         << std::vector<uint16_t>{0, 65535, 0, 0} << QColor(255, 0, 255) << 16u;
     QTest::newRow("bilevel, white is zero")
-        << spec(1, 1, PHOTOMETRIC_MINISWHITE) << std::vector<uint16_t>{1} << QColor(0, 0, 0) << 8u;
-    QTest::newRow("2-bit gray") << spec(2, 1, PHOTOMETRIC_MINISBLACK) << std::vector<uint16_t>{1} << QColor(85, 85, 85)
-                                << 8u;
+        << tiffFormat(1, 1, PHOTOMETRIC_MINISWHITE) << std::vector<uint16_t>{1} << QColor(0, 0, 0) << 8u;
+    QTest::newRow("2-bit gray") << tiffFormat(2, 1, PHOTOMETRIC_MINISBLACK) << std::vector<uint16_t>{1}
+                                << QColor(85, 85, 85) << 8u;
     QTest::newRow("4-bit gray, white is zero")
-        << spec(4, 1, PHOTOMETRIC_MINISWHITE) << std::vector<uint16_t>{5} << QColor(170, 170, 170) << 8u;
+        << tiffFormat(4, 1, PHOTOMETRIC_MINISWHITE) << std::vector<uint16_t>{5} << QColor(170, 170, 170) << 8u;
     QTest::newRow("16-bit gray, white is zero")
-        << spec(16, 1, PHOTOMETRIC_MINISWHITE) << std::vector<uint16_t>{65535} << QColor(0, 0, 0) << 16u;
-    QovTest::CTiffSpec palette = spec(4, 1, PHOTOMETRIC_PALETTE);
+        << tiffFormat(16, 1, PHOTOMETRIC_MINISWHITE) << std::vector<uint16_t>{65535} << QColor(0, 0, 0) << 16u;
+    QovTest::CTiffFormat palette = tiffFormat(4, 1, PHOTOMETRIC_PALETTE);
     palette.colormap.assign(48, 0);
     palette.colormap[9] = 0xC800;      // red of entry 9: 200
     palette.colormap[16 + 9] = 0x6400; // green: 100
     palette.colormap[32 + 9] = 0x3200; // blue: 50
     QTest::newRow("4-bit palette") << palette << std::vector<uint16_t>{9} << QColor(200, 100, 50) << 8u;
-    QovTest::CTiffSpec oldPalette = spec(8, 1, PHOTOMETRIC_PALETTE);
+    QovTest::CTiffFormat oldPalette = tiffFormat(8, 1, PHOTOMETRIC_PALETTE);
     oldPalette.colormap.assign(768, 0);
     oldPalette.colormap[77] = 200; // an 8-bit palette stored in the 16-bit entries
     oldPalette.colormap[256 + 77] = 100;
@@ -779,13 +779,13 @@ void CCodecLoadingTest::tiffSampleKindsGiveTheirColours_data()
 void CCodecLoadingTest::tiffSampleKindsGiveTheirColours()
 {
     // Each kind of stored sample gives the RGB colour it stands for, at every pixel.
-    QFETCH(QovTest::CTiffSpec, spec);
+    QFETCH(QovTest::CTiffFormat, tiffFormat);
     QFETCH(std::vector<uint16_t>, stored);
     QFETCH(QColor, expected);
     QFETCH(uint, bits);
     QTemporaryDir folder;
     const QString path = folder.filePath("kind.tif");
-    QVERIFY(QovTest::writeTiff(path, spec, [&](uint32_t, std::vector<uint16_t>& row) {
+    QVERIFY(QovTest::writeTiff(path, tiffFormat, [&](uint32_t, std::vector<uint16_t>& row) {
         for (size_t i = 0; i < row.size(); ++i) {
             row[i] = stored[i % stored.size()];
         }
@@ -794,7 +794,7 @@ void CCodecLoadingTest::tiffSampleKindsGiveTheirColours()
     CMetadata metadata;
     const CStatus status = loadFull(path.toStdString(), {}, image, metadata);
     QVERIFY2(status.ok(), status.message.c_str());
-    QCOMPARE(image.width, spec.width);
+    QCOMPARE(image.width, tiffFormat.width);
     QCOMPARE(image.bitsPerSample, bits);
     const int want[3] = {expected.red(), expected.green(), expected.blue()};
     for (size_t i = 0; i < size_t(image.width) * image.height; ++i) {

@@ -93,14 +93,14 @@ double largestBlockMeanDifference(const CImageBuffer& reduced, const CImageBuffe
 }
 
 // A picture whose every block differs from its neighbours: a misplaced or shifted block shows.
-QovTest::CTiffRowFunction patternRows(const QovTest::CTiffSpec& spec)
+QovTest::CTiffRowFunction patternRows(const QovTest::CTiffFormat& tiffFormat)
 {
-    return [spec](uint32_t y, std::vector<uint16_t>& row) {
-        const uint32_t top = spec.bits == 16 ? 65535u : (1u << spec.bits) - 1;
-        for (uint32_t x = 0; x < spec.width; ++x) {
-            for (uint32_t s = 0; s < spec.samples; ++s) {
+    return [tiffFormat](uint32_t y, std::vector<uint16_t>& row) {
+        const uint32_t top = tiffFormat.bits == 16 ? 65535u : (1u << tiffFormat.bits) - 1;
+        for (uint32_t x = 0; x < tiffFormat.width; ++x) {
+            for (uint32_t s = 0; s < tiffFormat.samples; ++s) {
                 const uint32_t wave = (x * 37 + y * 101 + s * 71 + (x * y) % 23) % 256;
-                row[size_t(x) * spec.samples + s] = uint16_t(wave * top / 255);
+                row[size_t(x) * tiffFormat.samples + s] = uint16_t(wave * top / 255);
             }
         }
     };
@@ -128,7 +128,7 @@ bool writeSparseGrayTiff(const QString& path, uint32_t width, uint32_t height)
 
 } // namespace
 
-Q_DECLARE_METATYPE(QovTest::CTiffSpec)
+Q_DECLARE_METATYPE(QovTest::CTiffFormat)
 
 class CReducedFullLoadTest : public QObject
 {
@@ -274,59 +274,59 @@ void CReducedFullLoadTest::rawDemosaicsAtHalfSizeWhenThatIsEnough()
 
 void CReducedFullLoadTest::reducedTiffIsTheMeanOfItsBlocks_data()
 {
-    QTest::addColumn<QovTest::CTiffSpec>("spec");
+    QTest::addColumn<QovTest::CTiffFormat>("tiffFormat");
     QTest::addColumn<uint>("minLongSide");
     QTest::addColumn<uint>("factor");
     // Odd sides, so the blocks of the right and bottom edges are smaller.
     const auto layout = [](uint16_t bits, uint16_t samples, uint16_t photometric, uint16_t compression) {
-        QovTest::CTiffSpec spec;
-        spec.width = 301;
-        spec.height = 203;
-        spec.bits = bits;
-        spec.samples = samples;
-        spec.photometric = photometric;
-        spec.compression = compression;
-        spec.rowsPerStrip = 16;
-        return spec;
+        QovTest::CTiffFormat tiffFormat;
+        tiffFormat.width = 301;
+        tiffFormat.height = 203;
+        tiffFormat.bits = bits;
+        tiffFormat.samples = samples;
+        tiffFormat.photometric = photometric;
+        tiffFormat.compression = compression;
+        tiffFormat.rowsPerStrip = 16;
+        return tiffFormat;
     };
     QTest::newRow("8-bit strips") << layout(8, 3, PHOTOMETRIC_RGB, COMPRESSION_NONE) << 100u << 3u;
     QTest::newRow("8-bit in one LZW strip") << [&] {
-        QovTest::CTiffSpec spec = layout(8, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW);
-        spec.rowsPerStrip = 0;
-        return spec;
+        QovTest::CTiffFormat tiffFormat = layout(8, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW);
+        tiffFormat.rowsPerStrip = 0;
+        return tiffFormat;
     }() << 60u << 5u;
     QTest::newRow("16-bit tiles") << [&] {
-        QovTest::CTiffSpec spec = layout(16, 3, PHOTOMETRIC_RGB, COMPRESSION_ADOBE_DEFLATE);
-        spec.tileSide = 32;
-        return spec;
+        QovTest::CTiffFormat tiffFormat = layout(16, 3, PHOTOMETRIC_RGB, COMPRESSION_ADOBE_DEFLATE);
+        tiffFormat.tileSide = 32;
+        return tiffFormat;
     }() << 40u << 7u;
     QTest::newRow("8-bit planes") << [&] {
-        QovTest::CTiffSpec spec = layout(8, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW);
-        spec.planar = true;
-        return spec;
+        QovTest::CTiffFormat tiffFormat = layout(8, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW);
+        tiffFormat.planar = true;
+        return tiffFormat;
     }() << 150u << 2u;
     QTest::newRow("16-bit gray") << layout(16, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE) << 100u << 3u;
     QTest::newRow("2-bit gray") << layout(2, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE) << 100u << 3u;
     QTest::newRow("1-bit white is zero") << layout(1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_NONE) << 100u << 3u;
     QTest::newRow("4-bit palette") << [&] {
-        QovTest::CTiffSpec spec = layout(4, 1, PHOTOMETRIC_PALETTE, COMPRESSION_NONE);
+        QovTest::CTiffFormat tiffFormat = layout(4, 1, PHOTOMETRIC_PALETTE, COMPRESSION_NONE);
         for (int c = 0; c < 3; ++c)
             for (uint16_t i = 0; i < 16; ++i)
-                spec.colormap.push_back(uint16_t(((i * (c + 3) * 4099) % 65536)));
-        return spec;
+                tiffFormat.colormap.push_back(uint16_t(((i * (c + 3) * 4099) % 65536)));
+        return tiffFormat;
     }() << 100u << 3u;
     QTest::newRow("8-bit CMYK") << layout(8, 4, PHOTOMETRIC_SEPARATED, COMPRESSION_LZW) << 100u << 3u;
     QTest::newRow("8-bit RGB with alpha") << layout(8, 4, PHOTOMETRIC_RGB, COMPRESSION_ADOBE_DEFLATE) << 100u << 3u;
     QTest::newRow("YCbCr JPEG tiles") << [&] {
-        QovTest::CTiffSpec spec = layout(8, 3, PHOTOMETRIC_YCBCR, COMPRESSION_JPEG);
-        spec.tileSide = 64;
-        return spec;
+        QovTest::CTiffFormat tiffFormat = layout(8, 3, PHOTOMETRIC_YCBCR, COMPRESSION_JPEG);
+        tiffFormat.tileSide = 64;
+        return tiffFormat;
     }() << 100u << 3u;
     // CMYK in planes goes through libtiff's own RGBA reader.
     QTest::newRow("CMYK planes") << [&] {
-        QovTest::CTiffSpec spec = layout(8, 4, PHOTOMETRIC_SEPARATED, COMPRESSION_NONE);
-        spec.planar = true;
-        return spec;
+        QovTest::CTiffFormat tiffFormat = layout(8, 4, PHOTOMETRIC_SEPARATED, COMPRESSION_NONE);
+        tiffFormat.planar = true;
+        return tiffFormat;
     }() << 100u << 3u;
 }
 
@@ -335,12 +335,12 @@ void CReducedFullLoadTest::reducedTiffIsTheMeanOfItsBlocks()
     // A TIFF loaded for a small render, in any layout, is its full decode averaged block by block:
     // nothing shifted, no block taken from the wrong place, the edge blocks as small as the picture
     // leaves them; the metadata still describes the file.
-    QFETCH(QovTest::CTiffSpec, spec);
+    QFETCH(QovTest::CTiffFormat, tiffFormat);
     QFETCH(uint, minLongSide);
     QFETCH(uint, factor);
     QTemporaryDir folder;
     const QString path = folder.filePath("layout.tif");
-    QVERIFY(QovTest::writeTiff(path, spec, patternRows(spec)));
+    QVERIFY(QovTest::writeTiff(path, tiffFormat, patternRows(tiffFormat)));
 
     CImageBuffer whole;
     CMetadata wholeMetadata;
@@ -351,8 +351,8 @@ void CReducedFullLoadTest::reducedTiffIsTheMeanOfItsBlocks()
     const CStatus status = loadFor(path.toStdString(), minLongSide, reduced, metadata);
     QVERIFY2(status.ok(), status.message.c_str());
     QVERIFY(std::max(reduced.width, reduced.height) >= minLongSide);
-    QCOMPARE(metadata.width, spec.width);
-    QCOMPARE(metadata.height, spec.height);
+    QCOMPARE(metadata.width, tiffFormat.width);
+    QCOMPARE(metadata.height, tiffFormat.height);
     const double difference = largestBlockMeanDifference(reduced, whole, factor);
     QVERIFY2(difference >= 0 && difference <= 0.51, qPrintable(QString::number(difference)));
     // The small load of a TIFF without a preview is the same reduced decode.
@@ -383,16 +383,16 @@ void CReducedFullLoadTest::tiffGivesItsOwnReducedImage()
     QFETCH(uint, minLongSide);
     QFETCH(QSize, decoded);
     QFETCH(bool, fromReducedImage);
-    QovTest::CTiffSpec picture;
+    QovTest::CTiffFormat picture;
     picture.width = 600;
     picture.height = 450;
     picture.rowsPerStrip = 32;
     const auto reducedOf = [](uint32_t width, uint32_t height, uint32_t type) {
-        QovTest::CTiffSpec spec;
-        spec.width = width;
-        spec.height = height;
-        spec.subfileType = type;
-        return spec;
+        QovTest::CTiffFormat tiffFormat;
+        tiffFormat.width = width;
+        tiffFormat.height = height;
+        tiffFormat.subfileType = type;
+        return tiffFormat;
     };
     const std::vector<uint16_t> red{220, 20, 20};
     QTemporaryDir folder;

@@ -33,13 +33,13 @@ const QString kScan8 = QStringLiteral("scan16384.tif");
 const QString kScan16 = QStringLiteral("scan16bit.tif");
 
 // A scan of bands that change from row to row only, which deflate keeps to a few MiB on disk.
-QovTest::CTiffRowFunction scanRows(const QovTest::CTiffSpec& spec)
+QovTest::CTiffRowFunction scanRows(const QovTest::CTiffFormat& tiffFormat)
 {
-    return [spec](uint32_t y, std::vector<uint16_t>& row) {
-        const uint32_t top = spec.bits == 16 ? 65535u : 255u;
-        const uint16_t red = uint16_t(uint64_t(y) * top / spec.height);
+    return [tiffFormat](uint32_t y, std::vector<uint16_t>& row) {
+        const uint32_t top = tiffFormat.bits == 16 ? 65535u : 255u;
+        const uint16_t red = uint16_t(uint64_t(y) * top / tiffFormat.height);
         const uint16_t blue = (y / 512) % 2 ? uint16_t(top) : uint16_t(top / 4);
-        for (uint32_t x = 0; x < spec.width; ++x) {
+        for (uint32_t x = 0; x < tiffFormat.width; ++x) {
             row[size_t(x) * 3] = red;
             row[size_t(x) * 3 + 1] = uint16_t(top / 2);
             row[size_t(x) * 3 + 2] = blue;
@@ -47,15 +47,15 @@ QovTest::CTiffRowFunction scanRows(const QovTest::CTiffSpec& spec)
     };
 }
 
-QovTest::CTiffSpec scanSpec(uint32_t width, uint32_t height, uint16_t bits)
+QovTest::CTiffFormat scanSpec(uint32_t width, uint32_t height, uint16_t bits)
 {
-    QovTest::CTiffSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.bits = bits;
-    spec.compression = COMPRESSION_ADOBE_DEFLATE;
-    spec.rowsPerStrip = 64;
-    return spec;
+    QovTest::CTiffFormat tiffFormat;
+    tiffFormat.width = width;
+    tiffFormat.height = height;
+    tiffFormat.bits = bits;
+    tiffFormat.compression = COMPRESSION_ADOBE_DEFLATE;
+    tiffFormat.rowsPerStrip = 64;
+    return tiffFormat;
 }
 
 // The rows of a real photo (8- or 16-bit samples of its RGB888 pixels).
@@ -113,16 +113,16 @@ void CLargeTiffsTest::initTestCase()
                              .scaled(6000, 4000, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                              .convertToFormat(QImage::Format_RGB888);
     QVERIFY(!photo.isNull());
-    QovTest::CTiffSpec oneStrip;
+    QovTest::CTiffFormat oneStrip;
     oneStrip.width = 6000;
     oneStrip.height = 4000;
     oneStrip.compression = COMPRESSION_LZW;
     oneStrip.rowsPerStrip = 0;
-    QovTest::CTiffSpec scan16 = oneStrip;
+    QovTest::CTiffFormat scan16 = oneStrip;
     scan16.bits = 16;
     scan16.rowsPerStrip = 16;
-    const QovTest::CTiffSpec big8 = scanSpec(16384, 16384, 8);
-    const QovTest::CTiffSpec big16 = scanSpec(16384, 6144, 16);
+    const QovTest::CTiffFormat big8 = scanSpec(16384, 16384, 8);
+    const QovTest::CTiffFormat big16 = scanSpec(16384, 6144, 16);
     std::vector<std::future<bool>> written;
     written.push_back(std::async(std::launch::async,
                                  [&] { return QovTest::writeTiff(m_pictures + "/" + kScan8, big8, scanRows(big8)); }));
