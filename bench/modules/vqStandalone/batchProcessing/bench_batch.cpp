@@ -1,16 +1,20 @@
-// Usage: bench_batch [folder of photos] [count]
+// Usage: bench_batch [folder of photos] [count] [rounds]
 // The first `count` (50) *.jpg of the folder, by name (default: /tmp/peers/in/folder when it
 // exists, else the peers' inputs beside the repository; make them with make_inputs.sh):
 //  0. the batch dialog's preparation on the thread pool: one dictionary per photo from its metadata;
-//  1. batch: one batch command to the background saver, as the batch dialog sends it (JPEG q90,
-//     the B&W film look of film_look_end_to_end), timed from the command to the last report;
+//  1. batch: batch commands to one background saver, as the batch dialog sends them (JPEG q90,
+//     the B&W film look of film_look_end_to_end), each timed from the command to its last report;
 //  2. file by file: film_look_end_to_end run on each photo in turn;
 //  3. the peers' libvips program (QOV_VIPS_FILM, default /tmp/peers/bin/vips_film, built by the peers'
 //     w1_film.sh) run as parallel processes over the same photos, as many at once as this program
 //     has CPUs (what `xargs -P <cores>` does); skipped when it is not there.
-// Prints both times, the ratio, the saver's peak resident memory (alone, and with its helpers) and the longest gap of a 1 ms
-// timer in this program from the preparation to the batch's end (the GUI thread's longest stall). For a machine of
-// 2 CPUs run it under `taskset -c 0,1`; the saver inherits the affinity.
+// 1 and 2 are paired: the photos are split into `rounds` (4) parts, and each part is written both
+// ways one right after the other, the batch first in even rounds and file by file first in odd
+// ones, so a change of the machine's speed during the run slows both alike. The saver starts once,
+// in the first round, as it would for the first batch of a session.
+// Prints both times, each round's ratio, the saver's peak resident memory (alone, and with its helpers) and the
+// longest gap of a 1 ms timer in this program from the preparation to the batch's end (the GUI thread's longest
+// stall). For a machine of 2 CPUs run it under `taskset -c 0,1`; the saver inherits the affinity.
 
 #include "benchFilmLook.h"
 #include "benchSaverProcess.h"
@@ -82,6 +86,7 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : defaultInputs();
     const int count = argc > 2 ? std::max(1, std::atoi(argv[2])) : 50;
+    const int rounds = std::clamp(argc > 3 ? std::atoi(argv[3]) : 4, 1, count);
     QStringList photos = QDir(folder).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
     if (photos.size() < count) {
         std::fprintf(stderr, "bench_batch: %lld photos in %s, %d needed\n", static_cast<long long>(photos.size()),
@@ -122,36 +127,76 @@ int main(int argc, char* argv[])
     CeUtils::releaseQovEngine();
 
     CBackgroundSaver saver{QovBuildTree::qPath(QOV_SAVER_PROGRAM)};
-    int failed = 0;
     QovBench::CSaverTreeMemoryWatch treeMemory;
     treeMemory.start();
-    const double cpuBeforeBatch = QovBench::endedChildrenCpuMs();
-    clock.restart();
-    saver.saveBatchAsJpeg(batch, 90);
-    if (!QovBench::waitForFiles(saver, count, failed, 3600000)) {
+    const double cpuBefore = QovBench::endedChildrenCpuMs();
+    int failed = 0;
+    int singleFailed = 0;
+    qint64 batchMs = 0;
+    qint64 singleMs = 0;
+    double singleCpuMs = 0;
+    QStringList roundRatios;
+    for (int round = 0; round < rounds; ++round) {
+        const int first = round * count / rounds;
+        const int end = (round + 1) * count / rounds;
+        const auto runBatch = [&]() -> bool {
+            ApplicationCommand::BatchFilesData part;
+            part.inputFiles = batch.inputFiles.mid(first, end - first);
+            part.outputFiles = batch.outputFiles.mid(first, end - first);
+            part.dictionaries = batch.dictionaries.mid(first, end - first);
+            QElapsedTimer partClock;
+            partClock.start();
+            saver.saveBatchAsJpeg(part, 90);
+            if (!QovBench::waitForFiles(saver, end - first, failed, 3600000))
+                return false;
+            batchMs += partClock.elapsed();
+            return true;
+        };
+        const auto runSingle = [&]() -> qint64 {
+            // The saver is running: only the ended film_look_end_to_end processes count here. The
+            // runs block this program's loop, so its stalls are watched only in the batch's rounds.
+            gaps.stop();
+            const double cpuBeforeSingle = QovBench::endedChildrenCpuMs();
+            QElapsedTimer partClock;
+            partClock.start();
+            for (int i = first; i < end; ++i) {
+                const int code = QProcess::execute(QovBuildTree::qPath(QOV_FILE_BY_FILE_PROGRAM),
+                                                   {batch.inputFiles.at(i), singleOut + QLatin1Char('/') + photos.at(i)});
+                singleFailed += code == 0 ? 0 : 1;
+            }
+            singleCpuMs += QovBench::endedChildrenCpuMs() - cpuBeforeSingle;
+            const qint64 partMs = partClock.elapsed();
+            gaps.start();
+            return partMs;
+        };
+        const qint64 batchBefore = batchMs;
+        qint64 partSingleMs = 0;
+        if (round % 2 == 0) {
+            if (!runBatch())
+                break;
+            partSingleMs = runSingle();
+        } else {
+            partSingleMs = runSingle();
+            if (!runBatch())
+                break;
+        }
+        singleMs += partSingleMs;
+        const qint64 partBatchMs = batchMs - batchBefore;
+        roundRatios << QString::number(partBatchMs > 0 ? double(partSingleMs) / double(partBatchMs) : 0.0, 'f', 2);
+    }
+    if (roundRatios.size() < rounds) {
         std::fprintf(stderr, "bench_batch: the batch did not end within an hour\n");
         return 1;
     }
-    const qint64 batchMs = clock.elapsed();
     gaps.stop();
     treeMemory.stop();
     const double peakMiB = QovBench::saverPeakMiB();
     const QString saverPid = QovBench::saverPid();
     saver.closeDaemon();
     // The saver waits for its helpers and this program for the saver: then the batch's CPU time is
-    // all in this program's ended children.
-    const double batchCpuMs = QovBench::waitUntilGone(saverPid) ? QovBench::endedChildrenCpuMs() - cpuBeforeBatch : -1;
-
-    const double cpuBeforeSingle = QovBench::endedChildrenCpuMs();
-    clock.restart();
-    int singleFailed = 0;
-    for (const QString& name : std::as_const(photos)) {
-        const int code = QProcess::execute(QovBuildTree::qPath(QOV_FILE_BY_FILE_PROGRAM),
-                                           {folder + QLatin1Char('/') + name, singleOut + QLatin1Char('/') + name});
-        singleFailed += code == 0 ? 0 : 1;
-    }
-    const qint64 singleMs = clock.elapsed();
-    const double singleCpuMs = QovBench::endedChildrenCpuMs() - cpuBeforeSingle;
+    // all in this program's ended children, beside the file-by-file processes'.
+    const double batchCpuMs =
+        QovBench::waitUntilGone(saverPid) ? QovBench::endedChildrenCpuMs() - cpuBefore - singleCpuMs : -1;
 
     const QString vips = qEnvironmentVariable("QOV_VIPS_FILM", QStringLiteral("/tmp/peers/bin/vips_film"));
     const QString vipsOut = scratch.path() + QStringLiteral("/vips");
@@ -166,7 +211,9 @@ int main(int argc, char* argv[])
                 double(batchMs) / count, failed);
     std::printf("film_look_end_to_end file by file: %lld ms (%.0f ms a photo), %d failed\n",
                 static_cast<long long>(singleMs), double(singleMs) / count, singleFailed);
-    std::printf("batch throughput / file by file: %.2fx\n", batchMs > 0 ? double(singleMs) / double(batchMs) : 0.0);
+    std::printf("batch throughput / file by file: %.2fx (rounds of about %d photos, paired: %s)\n",
+                batchMs > 0 ? double(singleMs) / double(batchMs) : 0.0, count / rounds,
+                qPrintable(roundRatios.join(QStringLiteral(", "))));
     // The batch cannot end before its own CPU work, spread over every core, is done: the limit of
     // the ratio is file by file's time over that, and the share of it the batch reaches is how busy
     // it kept the cores (at most 100 %).
