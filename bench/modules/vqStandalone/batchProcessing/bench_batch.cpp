@@ -8,7 +8,8 @@
 //  3. the peers' libvips program (QOV_VIPS_FILM, default /tmp/peers/bin/vips_film, built by the peers'
 //     w1_film.sh) run as parallel processes over the same photos, as many at once as this program
 //     has CPUs (what `xargs -P <cores>` does); skipped when it is not there.
-// 1 and 2 are paired: the photos are split into `rounds` (4) parts, and each part is written both
+// 1 and 2 are paired: the photos are split into `rounds` parts (by default up to 4, of at least two
+// photos a CPU), and each part is written both
 // ways one right after the other, the batch first in even rounds and file by file first in odd
 // ones, so a change of the machine's speed during the run slows both alike. The saver starts once,
 // in the first round, as it would for the first batch of a session.
@@ -86,7 +87,10 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : defaultInputs();
     const int count = argc > 2 ? std::max(1, std::atoi(argv[2])) : 50;
-    const int rounds = std::clamp(argc > 3 ? std::atoi(argv[3]) : 4, 1, count);
+    // A round's batch fills the cores only with a few photos a core: by default up to four rounds of
+    // at least two photos a CPU.
+    const int defaultRounds = std::clamp(count / (2 * std::max(1, QThread::idealThreadCount())), 1, 4);
+    const int rounds = std::clamp(argc > 3 ? std::atoi(argv[3]) : defaultRounds, 1, count);
     QStringList photos = QDir(folder).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
     if (photos.size() < count) {
         std::fprintf(stderr, "bench_batch: %lld photos in %s, %d needed\n", static_cast<long long>(photos.size()),
