@@ -216,6 +216,10 @@ void CLargeTiffsTest::openingTakesTheMemoryOfAJpeg()
 {
     // Opening the photo as a TIFF costs about what opening it as a JPEG does (the 16-bit samples
     // themselves aside): the file is read once and never held twice.
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer holds freed blocks in its quarantine and adds its shadow: two opens' peaks do not "
+          "compare the program's own memory");
+#endif
     QFETCH(QString, file);
     const quint64 jpeg = peakGrowthOfOpening(m_photos + "/photo.jpg");
     const quint64 tiff = peakGrowthOfOpening(m_photos + "/" + file);
