@@ -87,7 +87,7 @@ int main(int argc, char** argv)
 
     // The photo is read and decoded on a worker thread while the catalogue is read for the preset.
     CProcessEngine engine;
-    engine.resetBeforeOpen();
+    engine.resetBeforeSaving();
     QElapsedTimer timer;
     timer.start();
     engine.prefetchFileForSaving(photo);

@@ -130,6 +130,11 @@ void CProcessEngine::resetBeforeOpen()
     m_opening->resetBeforeOpen();
 }
 
+void CProcessEngine::resetBeforeSaving()
+{
+    m_opening->resetBeforeOpen(EOpenPurpose::SavingOnly);
+}
+
 void CProcessEngine::prefetchFile(const QString& path)
 {
     m_opening->prefetchFile(path);

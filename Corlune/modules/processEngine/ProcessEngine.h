@@ -162,6 +162,8 @@ public slots:
     // the file's EXIF orientation says (a batch).
     bool openFileForSaving(const QString& path, const Qov::Dictionary& initialAfterParams = Qov::Dictionary(),
                            QString* strError = nullptr);
+    // resetBeforeOpen for an openFileForSaving: no snapshots are kept.
+    void resetBeforeSaving();
     // Starts reading a file that openFileForSaving will open: a JPEG's pixels
     // are left to the save, which decodes them band by band.
     void prefetchFileForSaving(const QString& path);

@@ -40,7 +40,7 @@ void CSaveJob::start()
         return;
     }
     m_engine = std::make_unique<CProcessEngine>();
-    m_engine->resetBeforeOpen();
+    m_engine->resetBeforeSaving();
     connect(m_engine.get(), &CProcessEngine::fileSaveCompleted, this,
             [this](bool success, Qov::FileFormat) { onSaveCompleted(success); });
     connect(m_engine.get(), &CProcessEngine::fileSaveProgressed, this, &CFileSave::progressed);

@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QScopeGuard>
@@ -62,12 +63,40 @@ int mostRunningAtOnce(const QStringList& lines)
     return most;
 }
 
+// A black-and-white film with the automatic crop that every preset carries from the default one.
 Qov::Dictionary blackAndWhite()
 {
     Qov::Dictionary dictionary;
     dictionary.SetValueForKey("ColorRenderingType", Qov::Value("DefaultBW"));
+    dictionary.SetValueForKey("CropAuto", Qov::Value(true));
     return dictionary;
 }
+
+// The bytes the saver's and its helpers' logs gained since `from` (their sizes then).
+struct SSaverLogs
+{
+    static QString path(const char* name)
+    {
+        // The saver is no test program: its data folder is under the data home this test gives it.
+        return qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Qov_Labs/Qov Tintora 7/Logs/")
+               + QLatin1String(name);
+    }
+    static QList<qint64> sizes()
+    {
+        return {QFileInfo(path("ztnv7_saver.txt")).size(), QFileInfo(path("ztnv7_saver_helper.txt")).size()};
+    }
+    static QByteArray addedSince(const QList<qint64>& from)
+    {
+        QByteArray added;
+        const char* names[] = {"ztnv7_saver.txt", "ztnv7_saver_helper.txt"};
+        for (int i = 0; i < 2; ++i) {
+            QFile log(path(names[i]));
+            if (log.open(QIODevice::ReadOnly) && log.seek(std::min(from.at(i), log.size())))
+                added += log.readAll();
+        }
+        return added;
+    }
+};
 
 // Every signal of the saver, in the order it came, as short lines.
 class CSignalLog
@@ -391,8 +420,13 @@ void TestBackgroundSaver::picturesAreTheEditorsWhateverRunsThem()
     qputenv(kFilesAtOnceVariable, filesAtOnce);
     QSignalSpy finished(m_saver.get(), &CBackgroundSaver::backgroundProcessingFinished);
     const ApplicationCommand::BatchFilesData files = batch(3, kLargerPhoto);
+    const QList<qint64> logSizes = SSaverLogs::sizes();
     m_saver->saveBatchAsJpeg(files, 90);
     QTRY_VERIFY_WITH_TIMEOUT(finished.count() > 0, kSaveWaitMs);
+    // The saves' checks all held, in the saver and in its helpers.
+    const QByteArray logged = SSaverLogs::addedSince(logSizes);
+    QVERIFY2(!logged.isEmpty(), "the saver logged nothing");
+    QVERIFY2(!logged.contains("ASSERT"), logged.constData());
 
     QVERIFY(CeUtils::initializeQovEngine(CeUtils::engineResourcePathsIn(QovBuildTree::qPath(QOV_ENGINE_BIN))));
     const QString reference = m_outputs + QStringLiteral("/editor.jpg");

@@ -140,13 +140,16 @@ CProcessEngineOpening::CProcessEngineOpening(CProcessEngineDocument& document,
 {
 }
 
-void CProcessEngineOpening::resetBeforeOpen()
+void CProcessEngineOpening::resetBeforeOpen(EOpenPurpose purpose)
 {
     if (CAFModulesManager::isInitialized())
         CAFModulesManager::instance().resetCurrentModule();
     m_document.close();
     m_previews.forgetImage();
-    m_snapshots.resetToFixedSnapshots();
+    if (purpose == EOpenPurpose::SavingOnly)
+        m_snapshots.clear();
+    else
+        m_snapshots.resetToFixedSnapshots();
     // A rotation that was still running is answered, so nobody waits for it.
     m_rotation.finishRotation(false);
 }

@@ -36,7 +36,9 @@ public:
                           CProcessEnginePreviews& previews, CProcessEngineRotation& rotation,
                           CProcessEngineSnapshots& snapshots);
 
-    void resetBeforeOpen();
+    // A save-only open keeps no snapshots: they show only in the window, and a process that only
+    // saves (the background saver) has no preset library to take the fixed ones from.
+    void resetBeforeOpen(EOpenPurpose purpose = EOpenPurpose::Editing);
     // Waits for the previous image's work first. False when the file is no
     // image the engine takes; strError (may be null) then holds the user's
     // message. An image opened for editing is read on a worker thread while

@@ -81,7 +81,7 @@ void printMarks(const std::vector<std::pair<const char*, double>>& marks)
         QovTools::endWithoutTeardown(2, &userData);
     marks.emplace_back("engine", clockMs());
     CProcessEngine engine;
-    engine.resetBeforeOpen();
+    engine.resetBeforeSaving();
     engine.prefetchFile(raw);
     CPresetUtils::installPresetLibraryLookup();
     const Qov::Dictionary neutral = CPresetUtils::presetLibrary().dictionaryForPreset(QStringLiteral("noCorrection"));
