@@ -5,7 +5,7 @@
 #include <correctionEngine/CEEngine.h>
 #include <loggerSupport/qovLog.h>
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -30,7 +30,7 @@ QByteArray readRequestLine()
 
 } // namespace
 
-int runHelper(QGuiApplication& app)
+int runHelper(QCoreApplication& app)
 {
     // A helper of a saver that is gone (killed even) has no one to report
     // to, and its file is not wanted any more.

@@ -7,10 +7,10 @@
 // "cancel" or the end of its input (the saver went away) stops the render;
 // it also ends at once with the saver.
 
-class QGuiApplication;
+class QCoreApplication;
 
 inline constexpr char kHelperModeOption[] = "--save-one";
 inline constexpr char kHelperCancelLine[] = "cancel\n";
 inline constexpr char kHelperProgressPrefix[] = "progress ";
 
-int runHelper(QGuiApplication& app);
+int runHelper(QCoreApplication& app);

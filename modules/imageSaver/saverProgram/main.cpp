@@ -16,7 +16,7 @@
 #include <storageLocation/storageLocation.h>
 #include <utilsDll/crashReport/crashWatcher.h>
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QImageReader>
 
 #include <memory>
@@ -41,15 +41,14 @@ qint64 memoryCapBytes()
 
 int main(int argc, char* argv[])
 {
-    // The saver shows nothing; the engine's previews still need a GUI application.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The saver shows nothing and renders no preview: a save needs no GUI application, whose
+    // platform plug-in would take longer to start and end than a small photo's save.
     const QByteArray token = qgetenv(IPC::kTokenEnvironmentVariable);
     const int mainPort = qEnvironmentVariableIntValue(IPC::kPortEnvironmentVariable);
     // Nothing this program starts inherits the token.
     qunsetenv(IPC::kTokenEnvironmentVariable);
     QImageReader::setAllocationLimit(0);
-    QGuiApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
 
     const QString preferencesFile = QOV_ztnv7::CStorageLocation::getDefaultPreferencesFilePath();
     QOV_ztnv7::CStorageLocation::initializeFromPreferencesFile(preferencesFile);
