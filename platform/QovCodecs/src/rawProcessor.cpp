@@ -40,54 +40,57 @@ void adviseHugePages(void* memory, size_t bytes)
 
 // One block of whole pixels of four 16-bit levels: the largest level of each channel and the sum of
 // each channel's levels above its black (none below it), as the library's loop counts them.
-void wholePixelBlock(const uint16_t (*corner)[4], size_t pitch, unsigned rows, unsigned columns,
-                     const uint16_t black[4], int most[4], unsigned sum[4])
+void wholePixelBlock(const uint16_t (*corner)[4], size_t pitch, unsigned rows, unsigned columns, const int black[4],
+                     int most[4], unsigned sum[4])
 {
 #if defined(__SSE2__)
-    // Two pixels a register. Unsigned 16-bit maxima from saturating arithmetic (SSE2 has no
-    // unsigned max); a level less its black, saturated at zero, is the library's max(level - black, 0).
-    const __m128i blacks = _mm_set_epi16(short(black[3]), short(black[2]), short(black[1]), short(black[0]),
-                                         short(black[3]), short(black[2]), short(black[1]), short(black[0]));
-    const __m128i zero = _mm_setzero_si128();
-    __m128i largest = zero;
-    __m128i sums = zero;
-    const auto maxU16 = [](__m128i a, __m128i b) { return _mm_adds_epu16(_mm_subs_epu16(a, b), b); };
-    for (unsigned y = 0; y < rows; ++y) {
-        const uint16_t* levels = corner[size_t(y) * pitch];
-        unsigned x = 0;
-        for (; x + 2 <= columns; x += 2) {
-            const __m128i two = _mm_loadu_si128(reinterpret_cast<const __m128i*>(levels + size_t(x) * 4));
-            largest = maxU16(largest, two);
-            const __m128i above = _mm_subs_epu16(two, blacks);
-            sums = _mm_add_epi32(sums, _mm_add_epi32(_mm_unpacklo_epi16(above, zero), _mm_unpackhi_epi16(above, zero)));
+    if (std::all_of(black, black + 4, [](int level) { return level >= 0 && level <= 65535; })) {
+        // Two pixels a register. Unsigned 16-bit maxima from saturating arithmetic (SSE2 has no
+        // unsigned max); a level less its black, saturated at zero, is the library's max(level - black, 0).
+        const __m128i blacks = _mm_set_epi16(short(black[3]), short(black[2]), short(black[1]), short(black[0]),
+                                             short(black[3]), short(black[2]), short(black[1]), short(black[0]));
+        const __m128i zero = _mm_setzero_si128();
+        __m128i largest = zero;
+        __m128i sums = zero;
+        const auto maxU16 = [](__m128i a, __m128i b) { return _mm_adds_epu16(_mm_subs_epu16(a, b), b); };
+        for (unsigned y = 0; y < rows; ++y) {
+            const uint16_t* levels = corner[size_t(y) * pitch];
+            unsigned x = 0;
+            for (; x + 2 <= columns; x += 2) {
+                const __m128i two = _mm_loadu_si128(reinterpret_cast<const __m128i*>(levels + size_t(x) * 4));
+                largest = maxU16(largest, two);
+                const __m128i above = _mm_subs_epu16(two, blacks);
+                sums = _mm_add_epi32(sums,
+                                     _mm_add_epi32(_mm_unpacklo_epi16(above, zero), _mm_unpackhi_epi16(above, zero)));
+            }
+            if (x < columns) {
+                const __m128i one = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(levels + size_t(x) * 4));
+                largest = maxU16(largest, one);
+                sums = _mm_add_epi32(sums, _mm_unpacklo_epi16(_mm_subs_epu16(one, blacks), zero));
+            }
         }
-        if (x < columns) {
-            const __m128i one = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(levels + size_t(x) * 4));
-            largest = maxU16(largest, one);
-            sums = _mm_add_epi32(sums, _mm_unpacklo_epi16(_mm_subs_epu16(one, blacks), zero));
+        largest = maxU16(largest, _mm_srli_si128(largest, 8));
+        alignas(16) uint16_t largestLevels[8];
+        alignas(16) uint32_t channelSums[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(largestLevels), largest);
+        _mm_store_si128(reinterpret_cast<__m128i*>(channelSums), sums);
+        for (int c = 0; c < 4; ++c) {
+            most[c] = largestLevels[c];
+            sum[c] = channelSums[c];
         }
+        return;
     }
-    largest = maxU16(largest, _mm_srli_si128(largest, 8));
-    alignas(16) uint16_t largestLevels[8];
-    alignas(16) uint32_t channelSums[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(largestLevels), largest);
-    _mm_store_si128(reinterpret_cast<__m128i*>(channelSums), sums);
-    for (int c = 0; c < 4; ++c) {
-        most[c] = largestLevels[c];
-        sum[c] = channelSums[c];
-    }
-#else
+#endif
     for (unsigned y = 0; y < rows; ++y) {
         const auto* pixel = corner + size_t(y) * pitch;
         for (unsigned x = 0; x < columns; ++x) {
             for (int c = 0; c < 4; ++c) {
                 const int value = pixel[x][c];
                 most[c] = std::max(most[c], value);
-                sum[c] += unsigned(std::max(value - int(black[c]), 0));
+                sum[c] += unsigned(std::max(value - black[c], 0));
             }
         }
     }
-#endif
 }
 
 // Maps a fresh block's pages on all cores. The library clears and fills the picture it is given on
@@ -163,8 +166,6 @@ bool CRawProcessor::measureBalanceInParallel()
     const int clipped = int(colour.maximum) - 25;
     const int black[4] = {int(colour.cblack[0]), int(colour.cblack[1]), int(colour.cblack[2]), int(colour.cblack[3])};
     const auto* image = imgdata.image;
-    const bool blacksFit16 = std::all_of(black, black + 4, [](int level) { return level >= 0 && level <= 65535; });
-    const uint16_t black16[4] = {uint16_t(black[0]), uint16_t(black[1]), uint16_t(black[2]), uint16_t(black[3])};
     // The library's sums of 8 x 8 blocks with no clipped sample: whole numbers, so the parts' totals
     // add up to its own in any order.
     const size_t blockRows = (bottom - top + 7) / 8;
@@ -182,20 +183,8 @@ bool CRawProcessor::measureBalanceInParallel()
                     // each of the four channels counts every pixel.
                     int most[4] = {};
                     unsigned sum[4] = {};
-                    const auto* corner = image + size_t(row) * sizes.width + col;
-                    if (blacksFit16)
-                        wholePixelBlock(corner, sizes.width, rowEnd - row, colEnd - col, black16, most, sum);
-                    else
-                        for (unsigned y = row; y < rowEnd; ++y) {
-                            const auto* pixel = image + size_t(y) * sizes.width;
-                            for (unsigned x = col; x < colEnd; ++x) {
-                                for (int c = 0; c < 4; ++c) {
-                                    const int value = pixel[x][c];
-                                    most[c] = std::max(most[c], value);
-                                    sum[c] += unsigned(std::max(value - black[c], 0));
-                                }
-                            }
-                        }
+                    wholePixelBlock(image + size_t(row) * sizes.width + col, sizes.width, rowEnd - row,
+                                    colEnd - col, black, most, sum);
                     if (std::max(std::max(most[0], most[1]), std::max(most[2], most[3])) > clipped)
                         continue;
                     const unsigned count = (rowEnd - row) * (colEnd - col);

@@ -75,22 +75,25 @@ Qov::Dictionary blackAndWhite()
 // The bytes the saver's and its helpers' logs gained since `from` (their sizes then).
 struct SSaverLogs
 {
-    static QString path(const char* name)
+    static QStringList paths()
     {
         // The saver is no test program: its data folder is under the data home this test gives it.
-        return qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Qov_Labs/Qov Tintora 7/Logs/")
-               + QLatin1String(name);
+        const QString logs = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Qov_Labs/Qov Tintora 7/Logs/");
+        return {logs + QStringLiteral("ztnv7_saver.txt"), logs + QStringLiteral("ztnv7_saver_helper.txt")};
     }
     static QList<qint64> sizes()
     {
-        return {QFileInfo(path("ztnv7_saver.txt")).size(), QFileInfo(path("ztnv7_saver_helper.txt")).size()};
+        QList<qint64> sizes;
+        for (const QString& path : paths())
+            sizes << QFileInfo(path).size();
+        return sizes;
     }
     static QByteArray addedSince(const QList<qint64>& from)
     {
         QByteArray added;
-        const char* names[] = {"ztnv7_saver.txt", "ztnv7_saver_helper.txt"};
-        for (int i = 0; i < 2; ++i) {
-            QFile log(path(names[i]));
+        const QStringList logs = paths();
+        for (qsizetype i = 0; i < logs.size(); ++i) {
+            QFile log(logs.at(i));
             if (log.open(QIODevice::ReadOnly) && log.seek(std::min(from.at(i), log.size())))
                 added += log.readAll();
         }
