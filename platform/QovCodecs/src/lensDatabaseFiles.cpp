@@ -1,5 +1,7 @@
 #include "lensDatabaseFiles.h"
 
+#include <QovCodecs/codecTypes.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -65,19 +67,14 @@ std::vector<std::string> xmlFilesIn(const std::string& folder)
     return paths;
 }
 
-bool readWhole(const std::string& path, std::string& text)
+// Up to `size` bytes of the file at `path` into `target`; how many were read, none on a failure.
+size_t readInto(const std::string& path, char* target, size_t size)
 {
-    std::error_code error;
-    const uintmax_t size = std::filesystem::file_size(path, error);
-    if (error || size > kMaxFileBytes)
-        return false;
     std::ifstream file(path, std::ios::binary);
     if (!file)
-        return false;
-    text.resize(size_t(size));
-    file.read(text.data(), std::streamsize(size));
-    text.resize(size_t(file.gcount()));
-    return !file.bad();
+        return 0;
+    file.read(target, std::streamsize(size));
+    return file.bad() ? 0 : size_t(file.gcount());
 }
 
 // The text between a tag's end and the next tag, with XML's five named entities decoded.
@@ -239,21 +236,41 @@ CLensDatabaseFiles CLensDatabaseFiles::read(const CLensDatabaseFolders& folders)
 
 CLensDatabaseFiles CLensDatabaseFiles::readFolders(const std::vector<std::string>& folders)
 {
-    CLensDatabaseFiles files;
+    std::vector<std::pair<std::string, size_t>> found;
+    size_t total = 0;
     for (const std::string& folder : folders) {
-        for (const std::string& path : xmlFilesIn(folder))
-            files.addFile(path);
+        for (std::string& path : xmlFilesIn(folder)) {
+            std::error_code error;
+            const uintmax_t size = std::filesystem::file_size(path, error);
+            if (error || size > kMaxFileBytes)
+                continue;
+            found.emplace_back(std::move(path), size_t(size));
+            total += size_t(size);
+        }
+    }
+    CLensDatabaseFiles files;
+    // The texts go into one block from 4 MiB, which is mapped in huge pages: the database's few MiB
+    // then take a few faults instead of about a thousand, while a raw decodes beside the read.
+    constexpr size_t kHugePagedBlock = size_t(4) << 20;
+    files.m_spText = CPixelMemory::allocate(std::max(total, kHugePagedBlock), CPixelMemory::EPages::MappedOnWrite);
+    if (!files.m_spText)
+        return files;
+    char* next = reinterpret_cast<char*>(files.m_spText->data());
+    for (const auto& [path, size] : found) {
+        const size_t read = readInto(path, next, size);
+        if (read == 0)
+            continue;
+        files.addFile(path, std::string_view(next, read));
+        next += read;
     }
     return files;
 }
 
-void CLensDatabaseFiles::addFile(const std::string& path)
+void CLensDatabaseFiles::addFile(const std::string& path, std::string_view text)
 {
     CLensDataFile file;
     file.path = path;
-    if (!readWhole(path, file.text))
-        return;
-    const std::string_view text = file.text;
+    file.text = text;
     size_t at = text.find('<');
     // The root element, past a prolog or comments before it.
     while (at != std::string_view::npos && tagName(text, at) != "lensdatabase") {

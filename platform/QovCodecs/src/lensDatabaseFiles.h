@@ -11,9 +11,14 @@
 // mount's compatible ones). Lensfun then matches within the selection as within the whole.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace Qov::Codecs {
+class CPixelMemory;
+}
 
 namespace Qov::Codecs::Internal {
 
@@ -39,7 +44,7 @@ struct CLensEntry
 struct CLensDataFile
 {
     std::string path;
-    std::string text;
+    std::string_view text; // within the files' block (CLensDatabaseFiles)
     std::string rootTag; // the file's <lensdatabase ...> start tag, which carries its format version
 };
 
@@ -88,8 +93,10 @@ public:
     std::vector<std::string> documents(const std::vector<size_t>& selected, std::vector<std::string>& names) const;
 
 private:
-    void addFile(const std::string& path);
+    void addFile(const std::string& path, std::string_view text);
 
+    // Every file's text, one after the other.
+    std::shared_ptr<CPixelMemory> m_spText;
     std::vector<CLensDataFile> m_files;
     std::vector<CLensEntry> m_entries;
 };

@@ -14,6 +14,8 @@
 #include <ctime>
 #include <libraw/libraw.h>
 #include <memory>
+#include <mutex>
+#include <sys/stat.h>
 
 namespace Qov::Codecs::Internal {
 
@@ -215,13 +217,45 @@ void readRawInfo(const COpenedRaw& raw, CMetadata& metadata)
 
 bool identifyRawFile(const std::string& path, bool& dng)
 {
+    // An open asks this twice of the same file (its format, then whether it is a plain TIFF), and
+    // each answer costs a processor of 750 KiB made and cleared: the last answer is kept for the
+    // same file unchanged, the same path, inode, size and change times.
+    struct CIdentified
+    {
+        std::string path;
+        struct stat file = {};
+        bool raw = false;
+        bool dng = false;
+    };
+    static std::mutex lastMutex;
+    static CIdentified last;
+    const auto sameFile = [](const struct stat& a, const struct stat& b) {
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size
+               && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec
+               && a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+    };
+    struct stat before = {};
+    const bool known = !path.empty() && ::stat(path.c_str(), &before) == 0 && S_ISREG(before.st_mode);
+    if (known) {
+        const std::lock_guard lock(lastMutex);
+        if (last.path == path && sameFile(last.file, before)) {
+            dng = last.dng;
+            return last.raw;
+        }
+    }
     // LibRaw reads only the parts of the file it needs to identify it.
     auto processor = makeProcessor();
     if (path.empty() || processor->open_file(path.c_str()) != LIBRAW_SUCCESS) {
         return false;
     }
     dng = processor->imgdata.idata.dng_version != 0;
-    return processor->imgdata.idata.raw_count > 0 || dng;
+    const bool raw = processor->imgdata.idata.raw_count > 0 || dng;
+    struct stat after = {};
+    if (known && ::stat(path.c_str(), &after) == 0 && sameFile(before, after)) {
+        const std::lock_guard lock(lastMutex);
+        last = {path, after, raw, dng};
+    }
+    return raw;
 }
 
 CStatus readRawInfo(const uint8_t* data, size_t size, CMetadata& metadata)

@@ -6,7 +6,6 @@
 #include "parallelRanges.h"
 #include "rawProcessor.h"
 
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -36,10 +35,8 @@ void CRawProcessor::parallelKodakC330Load()
     const uint8_t* rows = m_data + libraw_internal_data.unpacker_data.data_offset;
     const uint16_t* curve = imgdata.color.curve;
     auto* image = imgdata.image;
-    // The library's fresh picture, written once: in huge pages it takes a few faults, not thousands.
-    const uintptr_t start = reinterpret_cast<uintptr_t>(image) & ~uintptr_t(4095);
-    ::madvise(reinterpret_cast<void*>(start),
-              reinterpret_cast<uintptr_t>(image + width * sizes.height) - start, MADV_HUGEPAGE);
+    // The library's fresh picture, written once.
+    adviseHugePages(image, width * sizes.height * sizeof(*image));
     checkCancel();
     forEachRowPart(sizes.height, width, [&](size_t, size_t firstRow, size_t endRow) {
         for (size_t row = firstRow; row < endRow; ++row) {

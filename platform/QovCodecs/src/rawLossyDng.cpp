@@ -220,6 +220,8 @@ void CRawProcessor::parallelLossyDngLoad()
             throw LIBRAW_EXCEPTION_IO_CORRUPT;
         tiles.push_back({offset, (i / across) * unpacker.tile_length, (i % across) * unpacker.tile_width});
     }
+    // The library's fresh picture, first written by the tiles.
+    adviseHugePages(imgdata.image, size_t(sizes.width) * sizes.height * sizeof(*imgdata.image));
     checkCancel();
     std::atomic<bool> failed = false;
     forEachPartOf(tiles.size(), std::min(tiles.size(), partCount(size_t(sizes.width) * sizes.height)),

@@ -27,17 +27,6 @@ inline uint16_t clip16(int value)
     return uint16_t(clipLevel(value));
 }
 
-// A large picture not yet written, asked for in huge pages: it then takes a few faults a
-// megabyte instead of hundreds, which on a busy or virtual machine cost more than writing it.
-void adviseHugePages(void* memory, size_t bytes)
-{
-    if (!memory || bytes < (size_t(4) << 20))
-        return;
-    const uintptr_t start = reinterpret_cast<uintptr_t>(memory) & ~uintptr_t(4095);
-    const uintptr_t end = reinterpret_cast<uintptr_t>(memory) + bytes;
-    ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-}
-
 // One block of whole pixels of four 16-bit levels: the largest level of each channel and the sum of
 // each channel's levels above its black (none below it), as the library's loop counts them.
 void wholePixelBlock(const uint16_t (*corner)[4], size_t pitch, unsigned rows, unsigned columns, const int black[4],
@@ -114,6 +103,15 @@ void mapPagesInParallel(void* memory, size_t bytes)
 }
 
 } // namespace
+
+void adviseHugePages(void* memory, size_t bytes)
+{
+    if (!memory || bytes < (size_t(4) << 20))
+        return;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(memory) & ~uintptr_t(4095);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(memory) + bytes;
+    ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
 
 CRawProcessor::CRawProcessor()
     : LibRaw(LIBRAW_OPTIONS_NONE)

@@ -15,6 +15,11 @@
 
 namespace Qov::Codecs::Internal {
 
+// A large picture not yet written, asked for in huge pages: it then takes a few faults a
+// megabyte instead of hundreds, which on a busy or virtual machine cost more than writing it.
+// Nothing for a picture under 4 MiB.
+void adviseHugePages(void* memory, size_t bytes);
+
 class CRawProcessor final : public LibRaw
 {
 public:

@@ -170,6 +170,7 @@ private slots:
 
     void formatByContent_data();
     void formatByContent();
+    void formatOfAFileRewrittenInPlace();
     void formatByExtension_data();
     void formatByExtension();
     void extensionListsMatchDecoders();
@@ -215,6 +216,26 @@ void CCodecLoadingTest::formatByContent()
     QFETCH(EFileFormat, expected);
     QVERIFY(!bytes.isEmpty());
     QCOMPARE(detectFormat(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())), expected);
+}
+
+void CCodecLoadingTest::formatOfAFileRewrittenInPlace()
+{
+    // The same path, inode and size, first a DNG, then a plain TIFF, then the DNG again: each ask
+    // answers for the bytes now there, not for the last file identified there.
+    const QByteArray dng = CodecTest::readBytes(photo("canon_eos_6d_linear.dng"));
+    QByteArray tiff = CodecTest::readBytes(photo("flower_rgb16_small.tif"));
+    QVERIFY(!dng.isEmpty() && tiff.size() > 0 && tiff.size() < dng.size());
+    tiff.append(QByteArray(dng.size() - tiff.size(), '\0'));
+    QTemporaryDir folder;
+    const QString path = folder.filePath("picture.dng");
+    for (const auto& [bytes, expected] : {std::pair{dng, EFileFormat::Dng}, std::pair{tiff, EFileFormat::Tiff},
+                                          std::pair{dng, EFileFormat::Dng}}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite)); // rewritten in place: the inode stays
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+        QCOMPARE(detectFileFormat(path.toStdString()), expected);
+    }
 }
 
 void CCodecLoadingTest::formatByExtension_data()
