@@ -237,7 +237,7 @@ void prefaultPages(const std::shared_ptr<CPixelMemory>& memory)
 
 std::shared_ptr<CPixelMemory> CPixelMemory::allocate(size_t bytes, EPages pages)
 {
-    constexpr size_t kMappedFrom = size_t(4) << 20;
+    constexpr size_t kMappedFrom = size_t(2) << 20;
     constexpr size_t kHugePage = size_t(2) << 20;
     std::shared_ptr<CPixelMemory> memory(new CPixelMemory);
     if (bytes >= kMappedFrom) {

@@ -7,6 +7,7 @@
 #include <Qov/Progress.h>
 #include <Qov/RenderStrips.h>
 #include <Qov/StreamingRenderFaults.h>
+#include <QovCodecs/codecTypes.h>
 
 #include <algorithm>
 #include <atomic>
@@ -262,13 +263,17 @@ bool CStreamingRender::runBands(int sampleType, int layout, const FRowSink* sink
     const int bandCount = int(plan.bands.size());
     const bool held = whole || holdsOutput();
     // Every byte of the output is rendered before it is read, so the memory is not cleared first.
-    std::unique_ptr<uint8_t[]> heldMemory;
+    // A whole output held takes fresh pages, in huge pages from 2 MiB (Codecs::CPixelMemory): a
+    // few faults a megabyte instead of hundreds.
+    std::shared_ptr<Codecs::CPixelMemory> heldMemory;
     std::unique_ptr<uint8_t[]> ring;
     uint8_t* heldData = whole ? whole->data : nullptr;
     const size_t outStride = whole ? whole->strideBytes : pixelBytes * size_t(width);
     if (held && !whole) {
-        heldMemory = std::make_unique_for_overwrite<uint8_t[]>(outStride * size_t(height));
-        heldData = heldMemory.get();
+        heldMemory = Codecs::CPixelMemory::allocate(outStride * size_t(height), Codecs::CPixelMemory::EPages::MappedOnWrite);
+        if (!heldMemory)
+            throw std::bad_alloc();
+        heldData = heldMemory->data();
     } else if (!held) {
         ring = std::make_unique_for_overwrite<uint8_t[]>(outStride * size_t(kRenderBand) * kRenderSlots);
     }

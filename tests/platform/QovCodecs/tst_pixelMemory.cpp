@@ -24,7 +24,8 @@ private slots:
         QTest::addColumn<qulonglong>("bytes");
         QTest::addColumn<bool>("mappedOnWrite");
         QTest::newRow("small block, in the heap") << qulonglong(1000) << false;
-        QTest::newRow("smallest mapped block") << qulonglong(4u << 20) << false;
+        QTest::newRow("smallest mapped block") << qulonglong(2u << 20) << false;
+        QTest::newRow("1 MP RGB picture, pages mapped on write") << qulonglong(1224u * 816u * 3u) << true;
         QTest::newRow("24 MP RGB picture") << qulonglong(6000ull * 4000ull * 3ull) << false;
         QTest::newRow("24 MP RGB picture, pages mapped on write") << qulonglong(6000ull * 4000ull * 3ull) << true;
     }
