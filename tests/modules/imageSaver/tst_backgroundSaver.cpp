@@ -34,6 +34,7 @@
 #include <csignal>
 #include <memory>
 #include <sched.h>
+#include <sys/stat.h>
 #include <vector>
 
 using namespace ApplicationCommand;
@@ -75,27 +76,53 @@ Qov::Dictionary blackAndWhite()
 // The bytes the saver's and its helpers' logs gained since `from` (their sizes then).
 struct SSaverLogs
 {
+    // Where each log stood: its file (a start may roll a log over to ".1", ".2", ...) and its size.
+    struct SMark
+    {
+        ino_t inode = 0;
+        qint64 size = 0;
+    };
+
     static QStringList paths()
     {
         // The saver is no test program: its data folder is under the data home this test gives it.
         const QString logs = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Qov_Labs/Qov Tintora 7/Logs/");
         return {logs + QStringLiteral("ztnv7_saver.txt"), logs + QStringLiteral("ztnv7_saver_helper.txt")};
     }
-    static QList<qint64> sizes()
+    static QList<SMark> marks()
     {
-        QList<qint64> sizes;
-        for (const QString& path : paths())
-            sizes << QFileInfo(path).size();
-        return sizes;
+        QList<SMark> marks;
+        for (const QString& path : paths()) {
+            struct stat file = {};
+            marks << (::stat(QFile::encodeName(path).constData(), &file) == 0 ? SMark{file.st_ino, qint64(file.st_size)}
+                                                                              : SMark{});
+        }
+        return marks;
     }
-    static QByteArray addedSince(const QList<qint64>& from)
+    // What each log gained since `from`: the newer files whole, newest last, and the marked one
+    // (rolled over or not) from its mark.
+    static QByteArray addedSince(const QList<SMark>& from)
     {
         QByteArray added;
         const QStringList logs = paths();
         for (qsizetype i = 0; i < logs.size(); ++i) {
-            QFile log(logs.at(i));
-            if (log.open(QIODevice::ReadOnly) && log.seek(std::min(from.at(i), log.size())))
-                added += log.readAll();
+            QList<QByteArray> newestFirst;
+            for (int generation = 0; generation < 10; ++generation) {
+                const QString path = generation == 0 ? logs.at(i) : logs.at(i) + QLatin1Char('.') + QString::number(generation);
+                struct stat file = {};
+                if (::stat(QFile::encodeName(path).constData(), &file) != 0)
+                    break;
+                QFile log(path);
+                if (!log.open(QIODevice::ReadOnly))
+                    break;
+                const bool marked = from.at(i).inode != 0 && file.st_ino == from.at(i).inode;
+                if (marked && !log.seek(std::min(from.at(i).size, log.size())))
+                    break;
+                newestFirst << log.readAll();
+                if (marked)
+                    break;
+            }
+            std::for_each(newestFirst.rbegin(), newestFirst.rend(), [&](const QByteArray& part) { added += part; });
         }
         return added;
     }
@@ -423,11 +450,11 @@ void TestBackgroundSaver::picturesAreTheEditorsWhateverRunsThem()
     qputenv(kFilesAtOnceVariable, filesAtOnce);
     QSignalSpy finished(m_saver.get(), &CBackgroundSaver::backgroundProcessingFinished);
     const ApplicationCommand::BatchFilesData files = batch(3, kLargerPhoto);
-    const QList<qint64> logSizes = SSaverLogs::sizes();
+    const QList<SSaverLogs::SMark> logMarks = SSaverLogs::marks();
     m_saver->saveBatchAsJpeg(files, 90);
     QTRY_VERIFY_WITH_TIMEOUT(finished.count() > 0, kSaveWaitMs);
     // The saves' checks all held, in the saver and in its helpers.
-    const QByteArray logged = SSaverLogs::addedSince(logSizes);
+    const QByteArray logged = SSaverLogs::addedSince(logMarks);
     QVERIFY2(!logged.isEmpty(), "the saver logged nothing");
     QVERIFY2(!logged.contains("ASSERT"), logged.constData());
 
