@@ -4,7 +4,7 @@
 #include "CropFrameOwner.h"
 
 #include <loggerSupport/qovLog.h>
-#include <utilsDll/geometry/auxGeometry.h>
+#include <utilsWidgets/geometry/auxGeometry.h>
 
 #include <cmath>
 

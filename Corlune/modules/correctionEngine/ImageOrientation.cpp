@@ -212,17 +212,6 @@ int ImageOrientation::normalizedAngle(int& degrees)
     return degrees;
 }
 
-QTransform ImageOrientation::toTransform() const
-{
-    QTransform transform;
-    transform.rotate(angle(), Qt::ZAxis);
-    if (hasHorizontalFlip())
-        transform.scale(-1, 1);
-    else if (hasVerticalFlip())
-        transform.scale(1, -1);
-    return transform;
-}
-
 void registerImageOrientationMetaTypes()
 {
     qRegisterMetaType<ImageOrientation>("ImageOrientation");

@@ -45,7 +45,7 @@ CLanguageManager& CLanguageManager::getInstance()
 
 void CLanguageManager::loadLanguages()
 {
-    if (m_model.rowCount() > 0 || m_model.columnCount() > 0)
+    if (m_model.isFilled())
         return;
 
     QStringList names, numbers, paths, abbreviations;
@@ -71,18 +71,21 @@ void CLanguageManager::loadLanguages()
 void CLanguageManager::createLanguageModel(const QStringList& names, const QStringList& numbers,
                                            const QStringList& paths, const QStringList& abbreviations)
 {
-    if (m_model.rowCount() > 0 || m_model.columnCount() > 0)
+    if (m_model.isFilled())
         return;
     if (names.size() != numbers.size() || names.size() != paths.size() || names.size() != abbreviations.size())
         return;
-    m_model.setColumnCount(4);
-    m_model.setRowCount(int(names.size()));
-    for (int row = 0; row < names.size(); ++row) {
-        m_model.setItem(row, NameColumn, new QStandardItem(names.at(row)));
-        m_model.setItem(row, NumberColumn, new QStandardItem(numbers.at(row)));
-        m_model.setItem(row, PathColumn, new QStandardItem(paths.at(row)));
-        m_model.setItem(row, AbbreviationColumn, new QStandardItem(abbreviations.at(row)));
+    QList<QStringList> rows;
+    rows.reserve(names.size());
+    for (qsizetype row = 0; row < names.size(); ++row) {
+        QStringList cells(CLanguageTable::kColumnCount);
+        cells[NameColumn] = names.at(row);
+        cells[NumberColumn] = numbers.at(row);
+        cells[PathColumn] = paths.at(row);
+        cells[AbbreviationColumn] = abbreviations.at(row);
+        rows << cells;
     }
+    m_model.setRows(rows);
 }
 
 void CLanguageManager::loadLanguageForApp()
@@ -97,12 +100,12 @@ void CLanguageManager::loadLanguageForApp()
 
     QCoreApplication* app = QCoreApplication::instance();
     auto* translator = new QTranslator(app);
-    const QString path = m_model.item(row, PathColumn)->text();
+    const QString path = m_model.text(row, PathColumn);
     if (!translator->load(path))
         LOG_E("Cannot load translation " << path);
     QCoreApplication::installTranslator(translator);
 
-    const QString abbreviation = m_model.item(row, AbbreviationColumn)->text();
+    const QString abbreviation = m_model.text(row, AbbreviationColumn);
     const QString qtTranslation = QStringLiteral(":/translations/qtbase_%1.qm").arg(abbreviation);
     if (QFile::exists(qtTranslation)) {
         auto* qtTranslator = new QTranslator(app);
@@ -128,7 +131,7 @@ void CLanguageManager::loadLanguageForApp()
     LOG_I("Interface language: " << abbreviation << " (" << language << ")");
 }
 
-QStandardItemModel* CLanguageManager::model()
+QAbstractItemModel* CLanguageManager::model()
 {
     return &m_model;
 }
@@ -136,9 +139,8 @@ QStandardItemModel* CLanguageManager::model()
 int CLanguageManager::rowOfLanguage(quint32 id) const
 {
     for (int row = 0; row < m_model.rowCount(); ++row) {
-        const QStandardItem* item = m_model.item(row, NumberColumn);
         bool ok = false;
-        if (item && item->text().toUInt(&ok) == id && ok)
+        if (m_model.text(row, NumberColumn).toUInt(&ok) == id && ok)
             return row;
     }
     return -1;
@@ -157,7 +159,7 @@ int CLanguageManager::getLanguageIndexFromId(int id) const
 QString CLanguageManager::currentLanguageAbbrv() const
 {
     const int row = currentLanguageIndex();
-    return row < 0 ? QString() : m_model.item(row, AbbreviationColumn)->text();
+    return row < 0 ? QString() : m_model.text(row, AbbreviationColumn);
 }
 
 QString CLanguageManager::settingsAbbrv() const
@@ -188,9 +190,8 @@ quint32 CLanguageManager::loadedLanguageID() const
 
 bool CLanguageManager::changeLanguage(int row)
 {
-    const QStandardItem* item = (row >= 0 && row < m_model.rowCount()) ? m_model.item(row, NumberColumn) : nullptr;
     bool ok = false;
-    const quint32 language = item ? item->text().toUInt(&ok) : 0;
+    const quint32 language = m_model.text(row, NumberColumn).toUInt(&ok);
     if (!ok) {
         // Storing nothing keeps the current language; a stored 0 would leave
         // the next start without any translation.

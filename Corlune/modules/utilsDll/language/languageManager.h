@@ -7,11 +7,14 @@
 // language id (LCID) under "QovAppLanguage"; a change is stored at once and
 // takes effect at the next start. Main thread only.
 
+#include "languageTable.h"
+
 #include <utilsDll/tasks/singleton.h>
 #include <utilsDll/utilsDllExport.h>
 
 #include <QObject>
-#include <QStandardItemModel>
+
+class QAbstractItemModel;
 
 namespace QOV_ztnv7 {
 
@@ -52,7 +55,7 @@ public:
     // Builds the model once from the translation files.
     void loadLanguages();
 
-    QStandardItemModel* model();
+    QAbstractItemModel* model();
 
     // Index of the stored language's row, or -1.
     int currentLanguageIndex() const;
@@ -89,7 +92,7 @@ private:
                              const QStringList& abbreviations);
     int rowOfLanguage(quint32 id) const;
 
-    QStandardItemModel m_model;
+    CLanguageTable m_model;
     quint32 m_loadedLanguageId = kNoLanguageLoaded;
 };
 

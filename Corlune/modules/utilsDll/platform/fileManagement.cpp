@@ -9,9 +9,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QGuiApplication>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QStandardPaths>
 #include <QStorageInfo>
 
@@ -202,14 +200,15 @@ bool isRemovableDrive(const QString& path)
 
 std::string GetIccProfileFilePathFromSystem()
 {
-    // Without the widget library there is no main window: the primary screen, if any.
-    const auto mainWindowScreen = interfaceHooks().mainWindowScreen;
-    const QScreen* screen = mainWindowScreen ? mainWindowScreen() : QGuiApplication::primaryScreen();
+    // Without the widget library there is no window and so no screen to
+    // match: only the profile for every display applies.
+    const auto screenName = interfaceHooks().mainWindowScreenName;
+    const QString screen = screenName ? screenName() : QString();
 
     CSettings settings;
     QString profile;
-    if (screen)
-        profile = settings.value(kDisplayIccProfileKey + QLatin1Char('/') + screen->name()).toString();
+    if (!screen.isEmpty())
+        profile = settings.value(kDisplayIccProfileKey + QLatin1Char('/') + screen).toString();
     if (profile.isEmpty())
         profile = settings.value(kDisplayIccProfileKey).toString();
     if (profile.isEmpty())

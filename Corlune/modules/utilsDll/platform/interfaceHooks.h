@@ -8,16 +8,18 @@
 
 #include <utilsDll/utilsDllExport.h>
 
-class QScreen;
 class QString;
 
 namespace QOV_ztnv7 {
 
 struct CInterfaceHooks
 {
-    // The screen the program's main window is on (the primary screen when
-    // there is no main window), or null.
-    QScreen* (*mainWindowScreen)() = nullptr;
+    // The name of the screen the program's main window is on (the primary
+    // screen when there is no main window); empty when there is no screen.
+    QString (*mainWindowScreenName)() = nullptr;
+    // Shows (true) or takes back (false) the wait cursor over the program's
+    // windows; calls pair up. The foundation links no Gui, so it cannot.
+    void (*setWaitCursor)(bool waiting) = nullptr;
     // Shows a warning box with the message on the GUI thread of a widget
     // application; does nothing anywhere else.
     void (*showWarning)(const QString& message) = nullptr;

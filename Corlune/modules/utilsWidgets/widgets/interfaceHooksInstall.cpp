@@ -5,6 +5,7 @@
 #include <utilsDll/platform/interfaceHooks.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QMessageBox>
 #include <QScreen>
 #include <QThread>
@@ -33,10 +34,21 @@ QWidget* applicationMainWindow()
     return window;
 }
 
-QScreen* mainWindowScreen()
+QString mainWindowScreenName()
 {
     const QWidget* window = applicationMainWindow();
-    return window ? window->screen() : QGuiApplication::primaryScreen();
+    const QScreen* screen = window ? window->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->name() : QString();
+}
+
+void setWaitCursor(bool waiting)
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    if (waiting)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
 }
 
 void showWarning(const QString& message)
@@ -54,7 +66,8 @@ namespace QOV_ztnv7 {
 void installInterfaceHooks()
 {
     CInterfaceHooks& hooks = interfaceHooks();
-    hooks.mainWindowScreen = &mainWindowScreen;
+    hooks.mainWindowScreenName = &mainWindowScreenName;
+    hooks.setWaitCursor = &setWaitCursor;
     hooks.showWarning = &showWarning;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // Fills the shared foundation's hooks (utilsDll/platform/interfaceHooks.h)
-// with the widget library's answers: the main window's screen and a warning
-// box. A program with windows calls it once, early; a process that does not
+// with the widget library's answers: the main window's screen, the wait
+// cursor and a warning box. A program with windows calls it once, early; a process that does not
 // keeps the foundation's answers for no windows.
 
 #include <utilsWidgets/utilsWidgetsExport.h>

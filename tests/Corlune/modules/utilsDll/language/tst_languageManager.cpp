@@ -4,6 +4,7 @@
 #include <utilsDll/language/languageManager.h>
 #include <utilsDll/settings/settings.h>
 
+#include <QAbstractItemModel>
 #include <QLocale>
 #include <QSignalSpy>
 
@@ -27,9 +28,9 @@ QVariant storedLanguage()
 
 int rowOf(const QString& abbreviation)
 {
-    const QStandardItemModel* model = CLanguageManager::getInstance().model();
+    const QAbstractItemModel* model = CLanguageManager::getInstance().model();
     for (int row = 0; row < model->rowCount(); ++row) {
-        if (model->item(row, CLanguageManager::AbbreviationColumn)->text() == abbreviation)
+        if (model->data(model->index(row, CLanguageManager::AbbreviationColumn)).toString() == abbreviation)
             return row;
     }
     return -1;
@@ -51,13 +52,13 @@ private slots:
         QCOMPARE(manager.langCount(), 0);
         manager.loadLanguages();
         QCOMPARE(manager.langCount(), 4);
-        const QStandardItemModel* model = manager.model();
+        const QAbstractItemModel* model = manager.model();
         QCOMPARE(model->rowCount(), 3);
         QStringList rows;
         for (int row = 0; row < model->rowCount(); ++row) {
             QStringList cells;
             for (int column = 0; column < 4; ++column)
-                cells << model->item(row, column)->text();
+                cells << model->data(model->index(row, column)).toString();
             rows << cells.join(QLatin1Char('|'));
         }
         rows.sort();

@@ -1,6 +1,6 @@
 #include <qovTestSupport.h>
 
-#include <utilsDll/geometry/auxGeometry.h>
+#include <utilsWidgets/geometry/auxGeometry.h>
 
 using namespace QOV_ztnv7;
 

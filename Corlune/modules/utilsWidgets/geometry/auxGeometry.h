@@ -6,7 +6,7 @@
 // (Pk-1,Pk) and last the closing edge (P0,Pk). Functions that find no point
 // return (0, 0).
 
-#include <utilsDll/utilsDllExport.h>
+#include <utilsWidgets/utilsWidgetsExport.h>
 
 #include <QLineF>
 #include <QList>
@@ -19,44 +19,44 @@ namespace QOV_ztnv7 {
 // Below this a segment counts as horizontal or vertical.
 inline constexpr double kAuxEps = 1e-7;
 
-UTILSDLL_EXPORT double auxGetDistance(const QPointF& vector);
-UTILSDLL_EXPORT double auxGetDistance(const QPointF& a, const QPointF& b);
+UTILSWIDGETS_EXPORT double auxGetDistance(const QPointF& vector);
+UTILSWIDGETS_EXPORT double auxGetDistance(const QPointF& a, const QPointF& b);
 
 // Foot of the perpendicular from the point on the infinite line.
-UTILSDLL_EXPORT QPointF auxGetPerpendicularCoord(const QLineF& line, const QPointF& point);
+UTILSWIDGETS_EXPORT QPointF auxGetPerpendicularCoord(const QLineF& line, const QPointF& point);
 
 // Whether the point lies on the segment: nearer than the tolerance to its
 // line, its foot within the segment's box grown by the tolerance.
-UTILSDLL_EXPORT bool auxIsPointBelongsLine(const QLineF& segment, const QPointF& point, double tolerance);
+UTILSWIDGETS_EXPORT bool auxIsPointBelongsLine(const QLineF& segment, const QPointF& point, double tolerance);
 
 // The point of the outline a point should move to: its foot on the first
 // edge it already lies on, else the nearest foot that lies within its edge
 // and that no other edge blocks; (0, 0) when there is none.
-UTILSDLL_EXPORT QPointF auxGetPerpendicularToNearestLine(const QList<QLineF>& segments, const QPointF& point,
+UTILSWIDGETS_EXPORT QPointF auxGetPerpendicularToNearestLine(const QList<QLineF>& segments, const QPointF& point,
                                                          double tolerance);
-UTILSDLL_EXPORT QPointF auxGetPerpendicularToNearestLine(const QPolygonF& polygon, const QPointF& point,
+UTILSWIDGETS_EXPORT QPointF auxGetPerpendicularToNearestLine(const QPolygonF& polygon, const QPointF& point,
                                                          double tolerance);
-UTILSDLL_EXPORT QPointF auxGetPerpendicularToNearestLine(const QRectF& rect, const QPointF& point, double tolerance);
+UTILSWIDGETS_EXPORT QPointF auxGetPerpendicularToNearestLine(const QRectF& rect, const QPointF& point, double tolerance);
 
 // First crossing of the segment with the rectangle's left, top, bottom and
 // right edges, in that order; (0, 0) when it crosses none.
-UTILSDLL_EXPORT QPointF auxGetIntersectedPoint(const QRectF& rect, QLineF& segment);
+UTILSWIDGETS_EXPORT QPointF auxGetIntersectedPoint(const QRectF& rect, QLineF& segment);
 
 // The chord of the point outline parallel to the direction through the
 // centre of the points' bounding box. A null line when the points are
 // empty or the chord does not cross two edges.
-UTILSDLL_EXPORT QLineF auxGetParallelLine(const QList<QPointF>& points, const QLineF& direction);
+UTILSWIDGETS_EXPORT QLineF auxGetParallelLine(const QList<QPointF>& points, const QLineF& direction);
 
 // Where a crop corner outside the outline goes: the nearest reachable point
 // on the outline, else the nearest vertex.
-UTILSDLL_EXPORT QPointF auxGetPointForImageCorner(const QPolygonF& polygon, const QPointF& point, double tolerance);
-UTILSDLL_EXPORT QPointF auxGetPointForImageCorner(const QRectF& rect, const QPointF& point, double tolerance);
+UTILSWIDGETS_EXPORT QPointF auxGetPointForImageCorner(const QPolygonF& polygon, const QPointF& point, double tolerance);
+UTILSWIDGETS_EXPORT QPointF auxGetPointForImageCorner(const QRectF& rect, const QPointF& point, double tolerance);
 
 // Inside the outline or within the tolerance of one of its edges.
-UTILSDLL_EXPORT bool auxContainsPointIncludingBorders(const QPolygonF& polygon, const QPointF& point, double tolerance);
-UTILSDLL_EXPORT bool auxContainsPointIncludingBorders(const QRectF& rect, const QPointF& point, double tolerance);
+UTILSWIDGETS_EXPORT bool auxContainsPointIncludingBorders(const QPolygonF& polygon, const QPointF& point, double tolerance);
+UTILSWIDGETS_EXPORT bool auxContainsPointIncludingBorders(const QRectF& rect, const QPointF& point, double tolerance);
 // Every point contained (true for an empty list).
-UTILSDLL_EXPORT bool auxContainsPointsIncludingBorders(const QRectF& rect, const QList<QPointF>& points,
+UTILSWIDGETS_EXPORT bool auxContainsPointsIncludingBorders(const QRectF& rect, const QList<QPointF>& points,
                                                        double tolerance);
 
 } // namespace QOV_ztnv7
