@@ -11,7 +11,7 @@
 #include "engineStart.h"
 
 #include <correctionEngine/CEEngine.h>
-#include <processEngine/ProcessEngine.h>
+#include <processEngine/DocumentEngine.h>
 #include <storageLocation/storageLocation.h>
 #include <vqPresets/presetUtils.h>
 
@@ -37,7 +37,7 @@ bool renderOne(const QString& photo, const QString& film, const QString& output,
         err << "time_machine_pictures: the catalogue has no preset \"" << film << "\"\n";
         return false;
     }
-    CProcessEngine engine;
+    CDocumentEngine engine;
     engine.resetBeforeOpen();
     QString error;
     if (!engine.openFileForSaving(photo, preset, &error)) {

@@ -20,7 +20,7 @@
 
 #include <qovBuildTree.h>
 
-#include <processEngine/ProcessEngine.h>
+#include <processEngine/DocumentEngine.h>
 #include <storageLocation/storageLocation.h>
 #include <vqPresets/presetUtils.h>
 
@@ -86,7 +86,7 @@ int main(int argc, char** argv)
     }
 
     // The photo is read and decoded on a worker thread while the catalogue is read for the preset.
-    CProcessEngine engine;
+    CDocumentEngine engine;
     engine.resetBeforeSaving();
     QElapsedTimer timer;
     timer.start();
@@ -107,8 +107,8 @@ int main(int argc, char** argv)
         QTextStream(stderr) << "film_preset_render: cannot open " << photo << ": " << error << "\n";
         QovTools::endWithoutTeardown(2, &userData);
     }
-    out << "Opened " << photo << " (" << engine.getOriginalImageSize().width() << " x "
-        << engine.getOriginalImageSize().height() << ") in " << timer.elapsed() << " ms\n";
+    out << "Opened " << photo << " (" << engine.originalImageSize().width() << " x "
+        << engine.originalImageSize().height() << ") in " << timer.elapsed() << " ms\n";
 
     timer.restart();
     const bool saved = engine.saveOpenedFileSync(output, kJpegQuality, false, false, Qov::kFileFormatJPEG, false);

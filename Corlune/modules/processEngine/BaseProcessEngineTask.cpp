@@ -340,3 +340,5 @@ std::string GetValidIccProfile(const std::string& path)
 }
 
 } // namespace IccProfile
+
+#include "moc_BaseProcessEngineTask.cpp"

@@ -140,3 +140,5 @@ bool CUnionCancel::Test() const
     // A missing test counts as "not cancelled".
     return (m_first && m_first->Test()) || (m_second && m_second->Test()) || (m_third && m_third->Test());
 }
+
+#include "moc_BaseTask.cpp"

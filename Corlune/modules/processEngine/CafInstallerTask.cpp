@@ -36,3 +36,5 @@ bool CCAFInstallerTask::isSameTask(const CBaseTask* other) const
     auto* installer = dynamic_cast<const CCAFInstallerTask*>(other);
     return installer && installer->m_provider == m_provider;
 }
+
+#include "moc_CafInstallerTask.cpp"

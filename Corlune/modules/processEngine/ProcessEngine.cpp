@@ -1,19 +1,18 @@
 #include "ProcessEngine.h"
 
-#include <processEngine/engine/IdleMemoryRelease.h>
-
+#include <processEngine/DocumentEngine.h>
 #include <processEngine/ProcessEngineJobsPool.h>
 #include <processEngine/ProcessEngineOutputAdapter.h>
 #include <processEngine/ProcessingRemovers.h>
 #include <processEngine/engine/ProcessEngineDocument.h>
 #include <processEngine/engine/ProcessEngineImageQueries.h>
-#include <processEngine/engine/ProcessEngineOpening.h>
 #include <processEngine/engine/ProcessEngineParameters.h>
 #include <processEngine/engine/ProcessEnginePreviews.h>
 #include <processEngine/engine/ProcessEngineRotation.h>
-#include <processEngine/engine/ProcessEngineSaving.h>
 #include <processEngine/engine/ProcessEngineSnapshots.h>
 #include <processEngine/engine/ProcessEngineState.h>
+
+#include <correctionEngine/CEutils.h>
 
 #include <keys/processingIds.h>
 #include <loggerSupport/qovLog.h>
@@ -24,23 +23,24 @@ const QUuid& CProcessEngine::noCorrectionSnapshotId = CorrectionToolIds::kNoCorr
 // ---- Construction ------------------------------------------------------------
 
 CProcessEngine::CProcessEngine()
-    : m_document(std::make_unique<CProcessEngineDocument>(this))
-    , m_queries(std::make_unique<CProcessEngineImageQueries>(*m_document))
-    , m_previews(std::make_unique<CProcessEnginePreviews>(*m_document, *m_queries))
-    , m_rotation(std::make_unique<CProcessEngineRotation>(*m_document, *m_queries, *m_previews))
-    , m_parameters(std::make_unique<CProcessEngineParameters>(*m_document, *m_queries, *m_previews, *m_rotation))
-    , m_snapshots(
-          std::make_unique<CProcessEngineSnapshots>(*m_document, *m_queries, *m_previews, *m_rotation, *m_parameters))
-    , m_state(std::make_unique<CProcessEngineState>(*m_document, *m_queries, *m_previews, *m_rotation, *m_parameters,
-                                                    *m_snapshots))
-    , m_saving(std::make_unique<CProcessEngineSaving>(*m_document, *m_queries))
-    , m_opening(
-          std::make_unique<CProcessEngineOpening>(*m_document, *m_queries, *m_previews, *m_rotation, *m_snapshots))
-    , m_memoryRelease(std::make_unique<CIdleMemoryRelease>([this] { return isProcessingActive(); }))
+    : m_core(std::make_unique<CDocumentEngine>(this, static_cast<IDocumentViews*>(this)))
+    , m_previews(std::make_unique<CProcessEnginePreviews>(m_core->document(), m_core->queries()))
+    , m_rotation(std::make_unique<CProcessEngineRotation>(m_core->document(), m_core->queries(), *m_previews))
+    , m_parameters(std::make_unique<CProcessEngineParameters>(m_core->document(), m_core->queries(), *m_previews,
+                                                              *m_rotation))
+    , m_snapshots(std::make_unique<CProcessEngineSnapshots>(m_core->document(), m_core->queries(), *m_previews,
+                                                            *m_rotation, *m_parameters))
+    , m_state(std::make_unique<CProcessEngineState>(m_core->document(), m_core->queries(), *m_previews, *m_rotation,
+                                                    *m_parameters, *m_snapshots))
 {
     registerProcessEngineMetaTypes();
-    qRegisterMetaType<Qov::FileFormat>("Qov::FileFormat");
-    qRegisterMetaType<PixelDataPtr>("PixelDataPtr");
+
+    CDocumentEngine* core = m_core.get();
+    connect(core, &CDocumentEngine::fileSaveCompleted, this, &ProcessEngineSignals::fileSaveCompleted);
+    connect(core, &CDocumentEngine::fileSaveProgressed, this, &CProcessEngine::fileSaveProgressed);
+    connect(core, &CDocumentEngine::processingStarted, this, &CProcessEngine::processingStarted);
+    connect(core, &CDocumentEngine::processingFinished, this, &CProcessEngine::processingFinished);
+    connect(core, &CDocumentEngine::processingError, this, &CProcessEngine::processingError);
 
     CProcessEnginePreviews* previews = m_previews.get();
     connect(previews, &CProcessEnginePreviews::loResImagesRendered, this, &CProcessEngine::loResImagesRendered);
@@ -64,7 +64,6 @@ CProcessEngine::CProcessEngine()
             &CProcessEngine::snapshotWasRecalled);
     connect(m_snapshots.get(), &CProcessEngineSnapshots::imageForSnapshotCreated, this,
             &CProcessEngine::imageForSnapshotCreated);
-    connect(m_saving.get(), &CProcessEngineSaving::fileSaveCompleted, this, &ProcessEngineSignals::fileSaveCompleted);
 }
 
 CProcessEngine::~CProcessEngine()
@@ -72,7 +71,7 @@ CProcessEngine::~CProcessEngine()
     // The pool goes first, while every collaborator can still take a result
     // delivered as it waits for its tasks.
     m_previews->forgetImage();
-    m_document->close();
+    m_core->close();
 }
 
 QObject* CProcessEngine::object()
@@ -93,83 +92,83 @@ QString CProcessEngine::id() const
 }
 CProcessEngineJobsPool* CProcessEngine::jobsPool() const
 {
-    return m_document->pool();
+    return m_core->jobsPool();
 }
 bool CProcessEngine::isPictureLoaded() const
 {
-    return m_document->isOpen();
+    return m_core->isPictureLoaded();
 }
 bool CProcessEngine::isProcessingActive(ProcessingTypes types) const
 {
-    return m_document->isProcessingActive(types);
+    return m_core->isProcessingActive(types);
 }
 
 void CProcessEngine::waitUntilProcessingIsActive(ProcessingTypes types)
 {
-    m_document->waitUntilProcessingIsActive(types);
+    m_core->waitUntilProcessingIsActive(types);
 }
 
 void CProcessEngine::setZoomFactor(double zoomFactor)
 {
-    m_document->setZoomFactor(zoomFactor);
+    m_core->setZoomFactor(zoomFactor);
 }
 double CProcessEngine::zoomFactor() const
 {
-    return m_document->zoomFactor();
+    return m_core->zoomFactor();
 }
 
 bool CProcessEngine::areParametersEquivalent(const Qov::Dictionary& first, const Qov::Dictionary& second) const
 {
-    return m_document->areParametersEquivalent(first, second);
+    return m_core->areParametersEquivalent(first, second);
 }
 
 // ---- Opening -----------------------------------------------------------------
 
 void CProcessEngine::resetBeforeOpen()
 {
-    m_opening->resetBeforeOpen();
+    m_core->resetBeforeOpen();
 }
 
 void CProcessEngine::resetBeforeSaving()
 {
-    m_opening->resetBeforeOpen(EOpenPurpose::SavingOnly);
+    m_core->resetBeforeSaving();
 }
 
 void CProcessEngine::prefetchFile(const QString& path)
 {
-    m_opening->prefetchFile(path);
+    m_core->prefetchFile(path);
 }
 
 void CProcessEngine::prefetchFileForSaving(const QString& path)
 {
-    m_opening->prefetchFile(path, EOpenPurpose::SavingOnly);
+    m_core->prefetchFileForSaving(path);
 }
 
 bool CProcessEngine::openFile(const QString& path, bool bInPluginMode, const Qov::Dictionary& initialAfterParams,
                               QString* strError)
 {
-    return m_opening->openFile(path, bInPluginMode, initialAfterParams, strError);
+    return m_core->openFile(path, bInPluginMode, initialAfterParams, strError);
 }
 
 bool CProcessEngine::isOpeningFile() const
 {
-    return m_opening->isOpening();
+    return m_core->isOpeningFile();
 }
 
 bool CProcessEngine::readFileForOpen(const QString& path, QString* strError)
 {
-    return m_opening->readFile(path, strError);
+    return m_core->readFileForOpen(path, strError);
 }
 
 bool CProcessEngine::openFileForSaving(const QString& path, const Qov::Dictionary& initialAfterParams,
                                        QString* strError)
 {
-    return m_opening->openFile(path, false, initialAfterParams, strError, EOpenPurpose::SavingOnly);
+    return m_core->openFileForSaving(path, initialAfterParams, strError);
 }
 
 bool CProcessEngine::openPhotoshopImage(const QovImageProxyPtr& image, Qov::FileFormat fileFormat)
 {
-    return m_opening->openPhotoshopImage(image, fileFormat);
+    return m_core->openPhotoshopImage(image, fileFormat);
 }
 
 // ---- Parameters --------------------------------------------------------------
@@ -276,7 +275,7 @@ void CProcessEngine::processHiResMaskImage(const QRectF& rect)
 
 void CProcessEngine::cancelImageProcessing()
 {
-    m_document->removeImageTasks(CImageProcessingRemover::kAllImageKinds, true);
+    m_core->cancelImageProcessing();
 }
 
 CHistogramDataPtr CProcessEngine::getHistogramData(bool bForBeforeImage) const
@@ -288,7 +287,7 @@ bool CProcessEngine::processPresetThumbnail(const QString& presetId, const QSize
 {
     if (!jobsPool())
         return false;
-    m_document->addTask(ProcessEngineOutput::makePresetThumbnailTask(jobsPool(), presetId, size, version));
+    m_core->document().addTask(ProcessEngineOutput::makePresetThumbnailTask(jobsPool(), presetId, size, version));
     return true;
 }
 
@@ -304,7 +303,7 @@ void CProcessEngine::processResultImageForPrinting(double outputWidth, double ou
 {
     if (!jobsPool())
         return;
-    m_document->addTask(ProcessEngineOutput::makePrintTask(jobsPool(), outputWidth, outputHeight, outputSizeUnit,
+    m_core->document().addTask(ProcessEngineOutput::makePrintTask(jobsPool(), outputWidth, outputHeight, outputSizeUnit,
                                                            outputResolutionInDPI));
 }
 
@@ -312,11 +311,11 @@ void CProcessEngine::processResultImageForPrinting(double outputWidth, double ou
 
 ImageOrientation CProcessEngine::getCurrentImageRotation() const
 {
-    return m_queries->currentImageRotation();
+    return m_core->queries().currentImageRotation();
 }
 ImageOrientation CProcessEngine::getInitialImageRotation() const
 {
-    return m_queries->initialImageRotation();
+    return m_core->queries().initialImageRotation();
 }
 
 bool CProcessEngine::rotateImageFromInitialState(ImageOrientation direction)
@@ -344,7 +343,7 @@ bool CProcessEngine::installCafModule(const QString& cid, bool bAlsoReprocessBef
 {
     if (!jobsPool())
         return false;
-    m_document->removeImageTasks(CImageProcessingRemover::kAllImageKinds, true);
+    m_core->document().removeImageTasks(CImageProcessingRemover::kAllImageKinds, true);
     // The pool recomputes the default crop when the module is installed.
     if (!jobsPool()->installCafModule(cid))
         return false;
@@ -358,7 +357,7 @@ bool CProcessEngine::removeCafModule(bool bAlsoReprocessBeforeAndAfterImages)
 {
     if (!jobsPool())
         return false;
-    m_document->removeImageTasks(CImageProcessingRemover::kAllImageKinds, true);
+    m_core->document().removeImageTasks(CImageProcessingRemover::kAllImageKinds, true);
     if (!jobsPool()->removeCafModule())
         return false;
     emit cafModuleWasInstalled(QString());
@@ -435,118 +434,118 @@ QString CProcessEngine::getAfterDictionary() const
 void CProcessEngine::saveOpenedFile(const QString& path, int jpgCompression, bool tiffCompress, bool tiffConvert,
                                     Qov::FileFormat fileFormat, IExternalImageSaver* pExternalSaver)
 {
-    m_saving->saveOpenedFile(path, jpgCompression, tiffCompress, tiffConvert, fileFormat, pExternalSaver);
+    m_core->saveOpenedFile(path, jpgCompression, tiffCompress, tiffConvert, fileFormat, pExternalSaver);
 }
 
 bool CProcessEngine::saveOpenedFileSync(const QString& path, int jpgCompression, bool tiffCompress, bool tiffConvert,
                                         Qov::FileFormat fileFormat, bool bBlockUserInput)
 {
-    return m_saving->saveOpenedFileSync(path, jpgCompression, tiffCompress, tiffConvert, fileFormat, bBlockUserInput,
-                                        kSyncSaveTimeoutMs);
+    return m_core->saveOpenedFileSync(path, jpgCompression, tiffCompress, tiffConvert, fileFormat, bBlockUserInput);
 }
 
 PixelDataPtr CProcessEngine::processOpenedImageForPS()
 {
-    return m_saving->processOpenedImageForPS();
+    return m_core->processOpenedImageForPS();
 }
 
 // ---- Queries -----------------------------------------------------------------
 
 int CProcessEngine::imageFlags() const
 {
-    return m_queries->imageFlags();
+    return m_core->queries().imageFlags();
 }
 QSize CProcessEngine::getSizeOfProcessedBeforeImage() const
 {
-    return m_queries->sizeOfProcessedBeforeImage();
+    return m_core->queries().sizeOfProcessedBeforeImage();
 }
 QSize CProcessEngine::getSizeOfProcessedAfterImage() const
 {
-    return m_queries->sizeOfProcessedAfterImage();
+    return m_core->queries().sizeOfProcessedAfterImage();
 }
 Qov::Dictionary CProcessEngine::getCurrentParameters() const
 {
-    return m_queries->afterParameters();
+    return m_core->queries().afterParameters();
 }
 Qov::Dictionary CProcessEngine::getBeforeParameters() const
 {
-    return m_queries->beforeParameters();
+    return m_core->queries().beforeParameters();
 }
 Qov::Dictionary CProcessEngine::getAfterParameters() const
 {
-    return m_queries->afterParameters();
+    return m_core->queries().afterParameters();
 }
 QSize CProcessEngine::getOriginalImageSize() const
 {
-    return m_queries->originalImageSize();
+    return m_core->queries().originalImageSize();
 }
 
 Qov::ValueArray CProcessEngine::getCropRect(bool oriented, bool fromToolBase) const
 {
-    return m_queries->cropRect(oriented, fromToolBase);
+    return m_core->queries().cropRect(oriented, fromToolBase);
 }
 
 double CProcessEngine::getKeystoningHorizon(bool fromToolBase) const
 {
-    return m_queries->keystoningHorizon(fromToolBase);
+    return m_core->queries().keystoningHorizon(fromToolBase);
 }
 
 QList<QPointF> CProcessEngine::projectPointCoordinates(const QList<QPointF>& points, const std::string& from,
                                                        const std::string& to, int option)
 {
-    return m_queries->projectPointCoordinates(points, from, to, option);
+    return m_core->queries().projectPointCoordinates(points, from, to, option);
 }
 
 QList<QPointF> CProcessEngine::projectPointCoordinates(const QList<QPointF>& points, int direction, int option)
 {
-    return m_queries->projectPointCoordinates(points, direction, option);
+    return m_core->queries().projectPointCoordinates(points, direction, option);
 }
 
 void CProcessEngine::getRawInfo(bool& isRaw, bool& isPocketa, bool& isKind2) const
 {
-    m_queries->getRawInfo(isRaw, isPocketa, isKind2);
+    m_core->queries().getRawInfo(isRaw, isPocketa, isKind2);
 }
 
 bool CProcessEngine::isAfterImageModified() const
 {
-    return m_queries->isAfterImageModified();
+    return m_core->queries().isAfterImageModified();
 }
 
 std::vector<Qov::Metadata::WhiteBalanceEntry> CProcessEngine::getWhiteBalancePresets() const
 {
-    return m_queries->whiteBalancePresets();
+    return m_core->queries().whiteBalancePresets();
 }
 
 std::optional<float> CProcessEngine::getGrayLevelAtPoint(const QPointF& point)
 {
-    return m_queries->grayLevelAtPoint(point);
+    return m_core->queries().grayLevelAtPoint(point);
 }
 
 Qov::ValueArray CProcessEngine::getColorAtPoint(const QPointF& point)
 {
-    return m_queries->colorAtPoint(point);
+    return m_core->queries().colorAtPoint(point);
 }
 QImage CProcessEngine::getBrushImage(const BrushParameters& brush)
 {
-    return m_queries->brushImage(brush);
+    CProcessEngineJobsPool* pool = jobsPool();
+    return pool ? pool->getBrushImage(brush) : QImage();
 }
 
 std::optional<Qov::Metadata::WhiteBalanceEntry> CProcessEngine::getWhiteBalanceFromColor(const Qov::Color& color)
 {
-    return m_queries->whiteBalanceFromColor(color);
+    return m_core->queries().whiteBalanceFromColor(color);
 }
 
 Qov::FileFormat CProcessEngine::inputFormat() const
 {
-    return m_queries->inputFormat();
+    return m_core->queries().inputFormat();
 }
 Qov::SampleType CProcessEngine::inputImageSampleType() const
 {
-    return m_queries->inputImageSampleType();
+    return m_core->queries().inputImageSampleType();
 }
 QString CProcessEngine::metadataValueAsText(int tagId) const
 {
-    return m_queries->metadataValueAsText(tagId);
+    return m_core->queries().metadataValueAsText(tagId);
 }
 
 ImageOrientation CProcessEngine::orientationOfDictionary(const Qov::Dictionary& dictionary)
@@ -558,21 +557,17 @@ ImageOrientation CProcessEngine::orientationOfDictionary(const Qov::Dictionary& 
 
 void CProcessEngine::onProcessingStarted(const QovImageProxyWeakPtr& pInitialImagePtr)
 {
-    if (m_document->isCurrentImage(pInitialImagePtr))
-        emit processingStarted();
+    m_core->onProcessingStarted(pInitialImagePtr);
 }
 
 void CProcessEngine::onProcessingError(const QovImageProxyWeakPtr& pInitialImagePtr, int nErrCode)
 {
-    if (m_document->isCurrentImage(pInitialImagePtr))
-        emit processingError(nErrCode);
+    m_core->onProcessingError(pInitialImagePtr, nErrCode);
 }
 
 void CProcessEngine::onProcessingFinished(const QovImageProxyWeakPtr& pInitialImagePtr)
 {
-    m_memoryRelease->workEnded();
-    if (m_document->isCurrentImage(pInitialImagePtr))
-        emit processingFinished();
+    m_core->onProcessingFinished(pInitialImagePtr);
 }
 
 void CProcessEngine::onLoResImageProcessed(const QovImageProxyWeakPtr& pInitialImagePtr, bool isBeforeImage,
@@ -595,7 +590,7 @@ void CProcessEngine::onHiResImageProcessed(const QovImageProxyWeakPtr& pInitialI
 
 void CProcessEngine::onLastTransformationParametersChanged(const QovImageProxyWeakPtr& pInitialImagePtr)
 {
-    if (m_document->isCurrentImage(pInitialImagePtr))
+    if (m_core->document().isCurrentImage(pInitialImagePtr))
         emit trasformOutParamsSignalWasSent();
 }
 
@@ -611,19 +606,19 @@ void CProcessEngine::onRotationFailed(const QovImageProxyWeakPtr& pInitialImageP
     m_rotation->onRotationFailed(pInitialImagePtr, r);
 }
 
-void CProcessEngine::onSaveProgressed(const QovImageProxyWeakPtr& /*pInitialImagePtr*/, int percent)
+void CProcessEngine::onSaveProgressed(const QovImageProxyWeakPtr& pInitialImagePtr, int percent)
 {
-    emit fileSaveProgressed(percent);
+    m_core->onSaveProgressed(pInitialImagePtr, percent);
 }
 
 void CProcessEngine::onSaveFailed(const QovImageProxyWeakPtr& pInitialImagePtr)
 {
-    m_saving->onSaveFailed(pInitialImagePtr);
+    m_core->onSaveFailed(pInitialImagePtr);
 }
 
 void CProcessEngine::onSaveImageToFileCompleted(const QovImageProxyWeakPtr& pInitialImagePtr, Qov::FileFormat format)
 {
-    m_saving->onSaveImageToFileCompleted(pInitialImagePtr, format);
+    m_core->onSaveImageToFileCompleted(pInitialImagePtr, format);
 }
 
 void CProcessEngine::onImageForSnapshotCreated(const QovImageProxyWeakPtr& pInitialImagePtr, const QUuid& snapshotId,
@@ -635,7 +630,7 @@ void CProcessEngine::onImageForSnapshotCreated(const QovImageProxyWeakPtr& pInit
 void CProcessEngine::onThumbnailCreated(const QovImageProxyWeakPtr& pInitialImagePtr, const QString& id,
                                         const QImage& image, quint64 nVersion)
 {
-    if (!m_document->isCurrentImage(pInitialImagePtr))
+    if (!m_core->document().isCurrentImage(pInitialImagePtr))
         return;
     ASSERT(!image.isNull());
     emit thumbnailCreated(id, QPixmap::fromImage(image), nVersion);
@@ -643,6 +638,50 @@ void CProcessEngine::onThumbnailCreated(const QovImageProxyWeakPtr& pInitialImag
 
 void CProcessEngine::onPrintImageCreated(const QovImageProxyWeakPtr& pInitialImagePtr, const PixelDataPtr& ptr)
 {
-    if (m_document->isCurrentImage(pInitialImagePtr))
+    if (m_core->document().isCurrentImage(pInitialImagePtr))
         emit printImageCreated(ptr);
 }
+
+// ---- IDocumentViews ----------------------------------------------------------
+
+void CProcessEngine::resetViews(EOpenPurpose purpose)
+{
+    m_previews->forgetImage();
+    if (purpose == EOpenPurpose::SavingOnly)
+        m_snapshots->clear();
+    else
+        m_snapshots->resetToFixedSnapshots();
+    // A rotation that was still running is answered, so nobody waits for it.
+    m_rotation->finishRotation(false);
+}
+
+void CProcessEngine::letGoOfImage()
+{
+    m_previews->forgetImage();
+    m_rotation->finishRotation(false);
+}
+
+void CProcessEngine::documentStarted(CProcessEngineJobsPool& pool)
+{
+    connect(&pool, &CProcessEngineJobsPool::updateOfCurrentRotationRequired, m_rotation.get(),
+            &CProcessEngineRotation::updateCurrentRotation);
+}
+
+void CProcessEngine::setOrientationWithoutPreviews(ImageOrientation orientation)
+{
+    m_rotation->setOrientationWithoutPreviews(orientation);
+}
+
+void CProcessEngine::startEditing(int flags, ImageOrientation initial, bool turned,
+                                  const Qov::Dictionary& initialAfterParams)
+{
+    if (flags & CeUtils::ImageFlags::kDigitalZoom)
+        m_core->document().addTask(
+            ProcessEngineOutput::makePresetThumbnailTask(jobsPool(), QStringLiteral("default"), QSize(-1, -1), 0));
+    if (turned && m_rotation->rotateImageFromInitialState(initial))
+        return;
+    m_rotation->announceSizes();
+    m_previews->processFirstPreviews(initialAfterParams);
+}
+
+#include "moc_ProcessEngine.cpp"

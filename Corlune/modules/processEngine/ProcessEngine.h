@@ -1,17 +1,20 @@
 #pragma once
 
 // CProcessEngine: the document engine, as the rest of the program sees it
-// (IProcessEngine). It is a facade: the open image and its jobs pool, the
-// previews, the rotation, the parameter writes, the snapshots, the state blob,
-// saving and the image queries each live in a collaborator (engine/), which it
-// owns and forwards to; their signals are relayed as its own. It is also the
-// receiver of its tasks' results (TaskResultReceivers.h); every result is
-// first checked to belong to the image open now and dropped otherwise. Main
-// thread only.
+// (IProcessEngine). It is a facade over the save-only core (CDocumentEngine:
+// the open image and its jobs pool, opening, saving, the image queries) and
+// the editing side's collaborators (engine/: the previews, the rotation, the
+// parameter writes, the snapshots, the state blob), which it owns and
+// forwards to; their signals are relayed as its own. For the core's opening
+// it is the views (IDocumentViews). It is also the receiver of its tasks'
+// results (TaskResultReceivers.h), passing the processing and save results on
+// to the core; every result is first checked to belong to the image open now
+// and dropped otherwise. Main thread only.
 
 #include <processEngine/IProcessEngine.h>
 #include <processEngine/ProcessEngineResults.h>
 #include <processEngine/TaskResultReceivers.h>
+#include <processEngine/engine/IDocumentViews.h>
 
 #include <correctionEngine/ImageOrientation.h>
 #include <correctionEngine/qovimageproxy.h>
@@ -23,14 +26,11 @@
 #include <memory>
 #include <optional>
 
-class CProcessEngineDocument;
-class CProcessEngineImageQueries;
+class CDocumentEngine;
 class CProcessEngineJobsPool;
-class CProcessEngineOpening;
 class CProcessEngineParameters;
 class CProcessEnginePreviews;
 class CProcessEngineRotation;
-class CProcessEngineSaving;
 class CProcessEngineSnapshots;
 class CProcessEngineState;
 
@@ -53,7 +53,9 @@ class CProcessEngine : public ProcessEngineSignals,
                        public IProcessingStateReceiver,
                        public IPreviewResultReceiver,
                        public IRotationResultReceiver,
-                       public IOutputResultReceiver
+                       public ISaveResultReceiver,
+                       public IOutputResultReceiver,
+                       private IDocumentViews
 {
     Q_OBJECT
 public:
@@ -61,8 +63,6 @@ public:
     // they hold the ids whichever library's statics are initialized first.
     static const QUuid& autoCorrectionSnapshotId;
     static const QUuid& noCorrectionSnapshotId;
-    // How long saveOpenedFileSync waits for the save.
-    static constexpr int kSyncSaveTimeoutMs = 1800000;
 
     CProcessEngine();
     ~CProcessEngine() override;
@@ -255,17 +255,20 @@ private:
                             quint64 nVersion) override;
     void onPrintImageCreated(const QovImageProxyWeakPtr& pInitialImagePtr, const PixelDataPtr& ptr) override;
 
-    // The collaborators, each over the open image the document holds; built
-    // in this order, each knowing only the ones before it.
-    std::unique_ptr<CProcessEngineDocument> m_document;
-    std::unique_ptr<CProcessEngineImageQueries> m_queries;
+    // ---- IDocumentViews: what the core's opening asks of the editing side ----
+    void resetViews(EOpenPurpose purpose) override;
+    void letGoOfImage() override;
+    void documentStarted(CProcessEngineJobsPool& pool) override;
+    void setOrientationWithoutPreviews(ImageOrientation orientation) override;
+    void startEditing(int flags, ImageOrientation initial, bool turned,
+                      const Qov::Dictionary& initialAfterParams) override;
+
+    // The core, then the collaborators, each over the open image the core's
+    // document holds; built in this order, each knowing only the ones before it.
+    std::unique_ptr<CDocumentEngine> m_core;
     std::unique_ptr<CProcessEnginePreviews> m_previews;
     std::unique_ptr<CProcessEngineRotation> m_rotation;
     std::unique_ptr<CProcessEngineParameters> m_parameters;
     std::unique_ptr<CProcessEngineSnapshots> m_snapshots;
     std::unique_ptr<CProcessEngineState> m_state;
-    std::unique_ptr<CProcessEngineSaving> m_saving;
-    std::unique_ptr<CProcessEngineOpening> m_opening;
-    // Gives the renders' freed memory back when the engine has been idle a moment.
-    std::unique_ptr<class CIdleMemoryRelease> m_memoryRelease;
 };

@@ -622,19 +622,6 @@ Qov::Color CProcessEngineJobsPool::colorAtPoint(const QPointF& point)
     return color;
 }
 
-QImage CProcessEngineJobsPool::getBrushImage(const BrushParameters& brush)
-{
-    // A negative radius is refused by the framework; the stamp is then one
-    // transparent pixel rather than a buffer of negative size.
-    const int side = 2 * std::max(0, brush.size) + 1;
-    auto* pixels = new Qov::PixelData(Qov::kSampleTypeUInt8, Qov::kSampleLayoutARGB32, side, side, std::string());
-    ASSERT_X(Qov::GenerateOneBrushStampPattern(brush.size, static_cast<float>(brush.feather) / 100.f,
-                                               static_cast<float>(brush.opacity) / 100.f, *pixels),
-             "GenerateOneBrushStampPattern returned false");
-    const PixelDataPtr handle(pixels);
-    return handle.toQImage(Qov::kSampleLayoutARGB32, QImage::Format_ARGB32).copy();
-}
-
 std::optional<Qov::Metadata::WhiteBalanceEntry>
 CProcessEngineJobsPool::getWhiteBalanceFromColor(const Qov::Color& color)
 {
@@ -665,3 +652,5 @@ std::vector<Qov::Metadata::WhiteBalanceEntry> CProcessEngineJobsPool::getWhiteBa
     presets.push_back(manual);
     return presets;
 }
+
+#include "moc_ProcessEngineJobsPool.cpp"

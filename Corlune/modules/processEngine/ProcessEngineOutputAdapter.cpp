@@ -4,7 +4,6 @@
 #include <processEngine/tasks/PhotoshopSaveTask.h>
 #include <processEngine/tasks/PrintTask.h>
 #include <processEngine/tasks/SaveTasks.h>
-#include <processEngine/tasks/SnapshotTasks.h>
 
 #include <loggerSupport/qovLog.h>
 
@@ -20,18 +19,6 @@ CBaseTask* makeSaveToFileTask(IImageProcessingDataProvider* provider, const QStr
     // Converting a TIFF means writing it with 8-bit samples; JPEG always has them.
     const bool eightBit = tiffConvert || Qov::GetFileFormatFromPath(path.toStdString()) != Qov::kFileFormatTIFF;
     return new CProcessEngineSaveToFileTask(provider, path, jpegQuality, tiffCompress, eightBit, fileFormat);
-}
-
-CBaseTask* makeSnapshotTask(IImageProcessingDataProvider* provider, const QUuid& snapshotId,
-                            const Qov::Dictionary& dictionary)
-{
-    return new CProcessEngineSnapshotTask(provider, snapshotId, dictionary);
-}
-
-CBaseTask* makePresetThumbnailTask(IImageProcessingDataProvider* provider, const QString& presetId, const QSize& size,
-                                   quint64 version)
-{
-    return new CProcessEnginePresetThumbnailTask(provider, presetId, size, version);
 }
 
 CBaseTask* makePrintTask(IImageProcessingDataProvider* provider, double outputWidth, double outputHeight,

@@ -2,7 +2,9 @@
 
 // The one place where the document engine builds its output tasks (saves,
 // the host render, snapshot images, preset thumbnails, print renders) and
-// reads histograms from render output parameters.
+// reads histograms from render output parameters. The snapshot and preset
+// thumbnail factories are defined beside their tasks (tasks/SnapshotTasks.cpp),
+// so that the save path links none of their image code.
 
 #include <correctionEngine/CETypedef.h>
 #include <correctionEngine/qovimageproxy.h>

@@ -80,6 +80,7 @@ enum ProcessingType
 Q_DECLARE_FLAGS(ProcessingTypes, ProcessingType)
 Q_DECLARE_OPERATORS_FOR_FLAGS(ProcessingTypes)
 
-// Registers the records, "ImageOrientation" and the image proxy types for
-// queued connections. Safe to call more than once, from the main thread.
+// Registers the records and the document engine's types
+// (registerDocumentEngineMetaTypes, ProcessEngineTask.h) for queued
+// connections. Safe to call more than once, from the main thread.
 void registerProcessEngineMetaTypes();

@@ -1,13 +1,13 @@
 #pragma once
 
-// The render tasks of the open image: the layer that binds the engine image
-// task to the jobs pool's data provider, and the preview, tile, mask and
-// rotation tasks built on it. Each task carries a weak reference to the image
-// it was made for; the document engine drops results of an image that is no
-// longer open. Results reach the receiver through IPreviewResultReceiver and
+// The render tasks of the open image: the preview, tile, mask and rotation
+// tasks, built on the layer that binds the engine image task to the jobs
+// pool's data provider (ProcessEngineTask.h). Each task carries a weak
+// reference to the image it was made for; the document engine drops results
+// of an image that is no longer open. Results reach the receiver through IPreviewResultReceiver and
 // IRotationResultReceiver (TaskResultReceivers.h).
 
-#include <processEngine/BaseProcessEngineTask.h>
+#include <processEngine/ProcessEngineTask.h>
 #include <processEngine/ProcessEngineResults.h>
 
 #include <correctionEngine/ImageOrientation.h>
@@ -19,35 +19,6 @@
 
 #include <atomic>
 #include <memory>
-
-class IImageProcessingDataProvider;
-
-class CProcessEngineTask : public CBaseQovImageTask
-{
-    Q_OBJECT
-public:
-    // The initial image is the provider's open image at construction.
-    CProcessEngineTask(IImageProcessingDataProvider* provider, const QString& id, const QRectF& subRect);
-    CProcessEngineTask(const CProcessEngineTask& other);
-
-    // The scale exponent at which the (cropped) image still covers the
-    // target size in both directions; 0 for a target below 1 pixel.
-    int calculateLowResScale(const QSize& targetSize) const;
-    // The same rule over explicit inputs: the image's full size, the
-    // default crop and the current crop (fractions {x, y, w, h}).
-    static int calculateLowResScale(const QSize& targetSize, const QSize& fullSize, const Qov::ValueArray& defaultCrop,
-                                    const Qov::ValueArray& currentCrop);
-
-    bool emitsProcessingError() const override;
-    int processingOptions() const override;
-    void rawInfo(bool& isRaw, bool& isPocketa, bool& isKind2) const override;
-    int imageOrientation() const override;
-
-    IImageProcessingDataProvider* provider() const { return m_provider; }
-
-private:
-    IImageProcessingDataProvider* m_provider;
-};
 
 // Renders the before or the after side with correction mode 2.
 class CImageProcessEngineTask : public CProcessEngineTask

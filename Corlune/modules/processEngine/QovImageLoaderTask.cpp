@@ -303,3 +303,5 @@ Qov::Agent* CQovImageLoaderTask::agent() const
 {
     return m_d->agent.get();
 }
+
+#include "moc_QovImageLoaderTask.cpp"

@@ -64,15 +64,25 @@ protected:
     virtual ~IRotationResultReceiver() = default;
 };
 
-// The output job's results: saves, snapshot images, preset thumbnails and
-// print renders.
-class IOutputResultReceiver
+// The save tasks' results: all an engine that only saves receives from the
+// output job.
+class ISaveResultReceiver
 {
 public:
     // A save's render is `percent` done; optional (nothing by default).
     virtual void onSaveProgressed(const QovImageProxyWeakPtr& /*image*/, int /*percent*/) {}
     virtual void onSaveFailed(const QovImageProxyWeakPtr& image) = 0;
     virtual void onSaveImageToFileCompleted(const QovImageProxyWeakPtr& image, Qov::FileFormat format) = 0;
+
+protected:
+    virtual ~ISaveResultReceiver() = default;
+};
+
+// The output job's other results: snapshot images, preset thumbnails and
+// print renders.
+class IOutputResultReceiver
+{
+public:
     virtual void onImageForSnapshotCreated(const QovImageProxyWeakPtr& image, const QUuid& snapshotId,
                                            const QImage& snapshot) = 0;
     virtual void onThumbnailCreated(const QovImageProxyWeakPtr& image, const QString& presetId, const QImage& thumbnail,

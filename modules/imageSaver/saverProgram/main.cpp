@@ -17,7 +17,6 @@
 #include <utilsDll/crashReport/crashWatcher.h>
 
 #include <QCoreApplication>
-#include <QImageReader>
 
 #include <memory>
 
@@ -47,7 +46,6 @@ int main(int argc, char* argv[])
     const int mainPort = qEnvironmentVariableIntValue(IPC::kPortEnvironmentVariable);
     // Nothing this program starts inherits the token.
     qunsetenv(IPC::kTokenEnvironmentVariable);
-    QImageReader::setAllocationLimit(0);
     QCoreApplication app(argc, argv);
 
     const QString preferencesFile = QOV_ztnv7::CStorageLocation::getDefaultPreferencesFilePath();

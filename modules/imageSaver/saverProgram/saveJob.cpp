@@ -9,10 +9,11 @@
 #include <correctionEngine/CEImageUtils.h>
 #include <correctionEngine/CEutils.h>
 #include <correctionEngine/qovimageproxy.h>
-#include <processEngine/ProcessEngine.h>
+#include <processEngine/DocumentEngine.h>
 #include <processEngine/ProcessEngineJobsPool.h>
 
 #include <Qov/FileFormat.h>
+#include <Qov/Image.h>
 
 #include <QFileInfo>
 
@@ -39,11 +40,11 @@ void CSaveJob::start()
         finish(ProcessingError);
         return;
     }
-    m_engine = std::make_unique<CProcessEngine>();
+    m_engine = std::make_unique<CDocumentEngine>();
     m_engine->resetBeforeSaving();
-    connect(m_engine.get(), &CProcessEngine::fileSaveCompleted, this,
+    connect(m_engine.get(), &CDocumentEngine::fileSaveCompleted, this,
             [this](bool success, Qov::FileFormat) { onSaveCompleted(success); });
-    connect(m_engine.get(), &CProcessEngine::fileSaveProgressed, this, &CFileSave::progressed);
+    connect(m_engine.get(), &CDocumentEngine::fileSaveProgressed, this, &CFileSave::progressed);
     QString error;
     // The window and a batch send the dictionary made ready to render; the save makes it ready again.
     if (!m_engine->openFileForSaving(request().inputFile, CeUtils::parametersOfRenderDictionary(*dictionary), &error)) {

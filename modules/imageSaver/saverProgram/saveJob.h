@@ -11,7 +11,7 @@
 
 #include <memory>
 
-class CProcessEngine;
+class CDocumentEngine;
 
 class CSaveJob final : public CFileSave
 {
@@ -33,6 +33,6 @@ private:
 
     // Declared before the engine, so it outlives the engine's use of it.
     CalibrationModuleRef m_module;
-    std::unique_ptr<CProcessEngine> m_engine;
+    std::unique_ptr<CDocumentEngine> m_engine;
     bool m_canceled = false;
 };

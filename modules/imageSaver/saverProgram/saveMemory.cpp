@@ -2,14 +2,18 @@
 
 #include <interprocessApi/applicationCommands.h>
 
+#include <Qov/ImageLoading.h>
+#include <Qov/Metadata.h>
 #include <Qov/OutputOrientation.h>
 #include <Qov/StreamingRender.h>
 
 #include <QFileInfo>
-#include <QImageReader>
+#include <QSize>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -39,9 +43,32 @@ bool isTiffName(const QString& path)
     return suffix == QLatin1String("tif") || suffix == QLatin1String("tiff");
 }
 
+// The stored size and EXIF orientation (1..8) of a picture, read from its header and metadata
+// alone; none when the file cannot be read so.
+struct SPictureHeader
+{
+    QSize size;
+    int orientation = 1;
+};
+
+std::optional<SPictureHeader> readPictureHeader(const QString& path)
+{
+    Qov::ImageStatus status;
+    Qov::Image* image = Qov::LoadInfoImage(path.toStdString(), Qov::Dictionary(), status);
+    if (!image)
+        return std::nullopt;
+    SPictureHeader header{QSize(image->Width(), image->Height()), 1};
+    if (const std::shared_ptr<const Qov::Metadata::Metadata> metadata = image->GetMetadata())
+        header.orientation = metadata->GetExifOrientation();
+    image->Release();
+    if (!header.size.isValid() || header.size.isEmpty())
+        return std::nullopt;
+    return header;
+}
+
 // The orientation the engine renders with: the edit's "OutputOrientation" when it names one the
-// engine knows, else the file's own.
-bool keepsRowOrder(const SSaveRequest& request, QImageIOHandler::Transformations fileTransformation)
+// engine knows, else the file's own EXIF orientation.
+bool keepsRowOrder(const SSaveRequest& request, int fileOrientation)
 {
     // Only settings that name an orientation are read here; the save reads them whole anyway.
     if (request.dictionaryText.contains(QLatin1String("OutputOrientation"))) {
@@ -53,7 +80,8 @@ bool keepsRowOrder(const SSaveRequest& request, QImageIOHandler::Transformations
                 return named->KeepsRowOrder();
         }
     }
-    return !(fileTransformation & (QImageIOHandler::TransformationRotate90 | QImageIOHandler::TransformationFlip));
+    // Orientation 2 is a mirror only: its rows still come in the stored order.
+    return fileOrientation <= 2 || fileOrientation > 8;
 }
 
 } // namespace
@@ -63,16 +91,17 @@ SSaveMemory expectedSaveMemory(const SSaveRequest& request)
     // The kind by the name, as the engine saves it: Qt reads some raws as the TIFF of their thumbnail.
     const bool jpeg = isJpegName(request.inputFile);
     const bool tiff = isTiffName(request.inputFile);
-    QImageReader reader(request.inputFile);
-    QSize size = jpeg || tiff ? reader.size() : QSize();
-    const bool known = size.isValid() && !size.isEmpty();
+    const std::optional<SPictureHeader> header =
+        jpeg || tiff ? readPictureHeader(request.inputFile) : std::nullopt;
+    const bool known = header.has_value();
+    QSize size = known ? header->size : QSize();
     if (!known) {
         const int width = int(std::lround(std::sqrt(double(kUnknownPicturePixels) * 1.5)));
         size = QSize(width, int(kUnknownPicturePixels / width));
     }
     const qint64 pixels = qint64(size.width()) * size.height();
     SSaveMemory memory;
-    memory.holdsOutput = !keepsRowOrder(request, known ? reader.transformation() : QImageIOHandler::Transformations());
+    memory.holdsOutput = !keepsRowOrder(request, known ? header->orientation : 1);
     const bool tiffOutput = isTiffName(request.outputFile);
     const uint32_t outputPixelBytes = tiffOutput && !request.tiff8Bit ? 6 : 3;
     const qint64 wholeSource = jpeg && known ? 0 : pixels * (tiff && known ? kTiffBytesPerPixel : kRawBytesPerPixel);

@@ -1,7 +1,7 @@
 // The saver program runs once per save and once per batch helper, and shows
-// nothing: the dynamic loader maps the program's foundation for it, but none
-// of the libraries only windows need (it talks to the main program over the
-// loopback network, so Qt Network stays).
+// nothing: the dynamic loader maps the program's foundation for it, but
+// neither Qt Gui nor any of the libraries only windows need (it talks to the
+// main program over the loopback network, so Qt Network stays).
 
 #include <loadedLibraries.h>
 #include <qovBuildTree.h>
@@ -17,8 +17,8 @@ private slots:
     void loadsNoWindowLibraries()
     {
         const QByteArray list = QovTest::loaderList(QovBuildTree::qPath(QOV_SAVER_PROGRAM));
-        QVERIFY2(list.contains("libUtilsDllztnv7") && list.contains("libQt6Gui"), list.constData());
-        const QStringList windowLibraries = QovTest::windowLibrariesIn(list);
+        QVERIFY2(list.contains("libUtilsDllztnv7") && list.contains("libQt6Network"), list.constData());
+        const QStringList windowLibraries = QovTest::windowLibrariesIn(list) + QovTest::librariesIn(list, {"libQt6Gui"});
         QVERIFY2(windowLibraries.isEmpty(), qPrintable(windowLibraries.join(QLatin1Char('\n'))));
     }
 };

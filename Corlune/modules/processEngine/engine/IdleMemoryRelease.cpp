@@ -45,3 +45,5 @@ void CIdleMemoryRelease::keepLargeBlocksApart()
     static std::once_flag once;
     std::call_once(once, [] { ::mallopt(M_MMAP_THRESHOLD, kMappedApartBytes); });
 }
+
+#include "moc_IdleMemoryRelease.cpp"

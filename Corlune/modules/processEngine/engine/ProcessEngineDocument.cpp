@@ -4,9 +4,10 @@
 #include <processEngine/ProcessEngineJobsPool.h>
 #include <processEngine/job/RenderSide.h>
 
+#include <correctionEngine/CEImageUtils.h>
+#include <utilsDll/platform/interfaceHooks.h>
+
 #include <QCoreApplication>
-#include <QCursor>
-#include <QGuiApplication>
 #include <QReadLocker>
 #include <QTimer>
 #include <QWriteLocker>
@@ -77,6 +78,18 @@ bool CProcessEngineDocument::areParametersEquivalent(const Qov::Dictionary& firs
     return m_pool->removeDefaultParameters(first) == m_pool->removeDefaultParameters(second);
 }
 
+void CProcessEngineDocument::setOrientation(ImageOrientation orientation)
+{
+    if (!m_pool)
+        return;
+    m_pool->setCurrentOrientation(orientation.value());
+    for (const bool isBefore : {false, true}) {
+        RenderSide& renderSide = side(isBefore);
+        QWriteLocker locker(&renderSide.lock);
+        CeUtils::setOutputOrientation(renderSide.parameters, orientation);
+    }
+}
+
 bool CProcessEngineDocument::isProcessingActive(ProcessingTypes types) const
 {
     if (!m_pool)
@@ -116,9 +129,10 @@ void CProcessEngineDocument::waitUntilProcessingIsActive(ProcessingTypes types)
     QCoreApplication::sendPostedEvents();
     if (!isProcessingActive(types))
         return;
-    const bool gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
-    if (gui)
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    // The cursor is the widget library's (a process without windows has none).
+    const auto setWaitCursor = QOV_ztnv7::interfaceHooks().setWaitCursor;
+    if (setWaitCursor)
+        setWaitCursor(true);
     // The ticker wakes the loop when the work ends without posting anything.
     QTimer ticker;
     ticker.start(5);
@@ -126,6 +140,6 @@ void CProcessEngineDocument::waitUntilProcessingIsActive(ProcessingTypes types)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
     // Results posted by the work that just ended reach the engine too.
     QCoreApplication::sendPostedEvents();
-    if (gui)
-        QGuiApplication::restoreOverrideCursor();
+    if (setWaitCursor)
+        setWaitCursor(false);
 }

@@ -8,6 +8,7 @@
 
 #include <processEngine/ProcessEngineResults.h>
 
+#include <correctionEngine/ImageOrientation.h>
 #include <correctionEngine/qovimageproxy.h>
 #include <utilsDll/tasks/threadSafeVariable.h>
 
@@ -57,6 +58,10 @@ public:
     // Whether the two dictionaries render the same once their default values
     // are dropped; false without an image.
     bool areParametersEquivalent(const Qov::Dictionary& first, const Qov::Dictionary& second) const;
+
+    // Writes the orientation into the pool and both sides' parameters;
+    // nothing without an image.
+    void setOrientation(ImageOrientation orientation);
 
     void setZoomFactor(double zoomFactor) { m_zoomFactor = zoomFactor; }
     double zoomFactor() const { return m_zoomFactor.value(); }

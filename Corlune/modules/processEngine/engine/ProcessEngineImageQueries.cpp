@@ -183,12 +183,6 @@ Qov::ValueArray CProcessEngineImageQueries::colorAtPoint(const QPointF& point) c
     return components;
 }
 
-QImage CProcessEngineImageQueries::brushImage(const BrushParameters& brush) const
-{
-    CProcessEngineJobsPool* pool = m_document.pool();
-    return pool ? pool->getBrushImage(brush) : QImage();
-}
-
 std::optional<Qov::Metadata::WhiteBalanceEntry>
 CProcessEngineImageQueries::whiteBalanceFromColor(const Qov::Color& color) const
 {

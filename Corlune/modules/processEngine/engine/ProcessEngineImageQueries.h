@@ -2,9 +2,9 @@
 
 // The document engine's answers about the open image: its description,
 // orientations, parameters, sizes, crop and horizon, point projections and
-// its pixels (colour and grey level at a point, white balances, brush
-// stamps). Each answer reads the open image's pool; without an image it is
-// the default IProcessEngine gives. Main thread.
+// its pixels (colour and grey level at a point, white balances). Each answer
+// reads the open image's pool; without an image it is the default
+// IProcessEngine gives. Main thread.
 
 #include <correctionEngine/ImageOrientation.h>
 
@@ -14,7 +14,6 @@
 #include <Qov/Metadata.h>
 #include <Qov/ValueArray.h>
 
-#include <QImage>
 #include <QList>
 #include <QPointF>
 #include <QSize>
@@ -25,7 +24,6 @@
 #include <vector>
 
 class CProcessEngineDocument;
-struct BrushParameters;
 namespace Qov {
 class Color;
 }
@@ -68,7 +66,6 @@ public:
     std::optional<float> grayLevelAtPoint(const QPointF& point) const;
     // The three components of the colour around the point.
     Qov::ValueArray colorAtPoint(const QPointF& point) const;
-    QImage brushImage(const BrushParameters& brush) const;
     std::optional<Qov::Metadata::WhiteBalanceEntry> whiteBalanceFromColor(const Qov::Color& color) const;
 
 private:

@@ -1,13 +1,10 @@
 #include "ProcessEngineOpening.h"
 
+#include "IDocumentViews.h"
 #include "ProcessEngineDocument.h"
 #include "ProcessEngineImageQueries.h"
-#include "ProcessEnginePreviews.h"
-#include "ProcessEngineRotation.h"
-#include "ProcessEngineSnapshots.h"
 
 #include <processEngine/ProcessEngineJobsPool.h>
-#include <processEngine/ProcessEngineOutputAdapter.h>
 #include <processEngine/ProcessEngineResults.h>
 
 #include <caf/CAFModulesManager.h>
@@ -16,6 +13,7 @@
 #include <correctionEngine/CEutils.h>
 #include <correctionEngine/commonTexts.h>
 #include <loggerSupport/qovLog.h>
+#include <utilsDll/platform/interfaceHooks.h>
 #include <utilsDll/wait/excludeUserInputEventLoop.h>
 
 #include <Qov/Image.h>
@@ -23,8 +21,6 @@
 #include <Qov/Progress.h>
 
 #include <QCoreApplication>
-#include <QCursor>
-#include <QGuiApplication>
 #include <QTimer>
 
 #include <chrono>
@@ -34,21 +30,33 @@
 
 namespace {
 
+// Whether the process has windows to keep painting. Asked by class name: the
+// engine links Qt Core only.
+bool hasWindows()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && app->inherits("QGuiApplication");
+}
+
+void setWaitCursor(bool waiting)
+{
+    if (const auto hook = QOV_ztnv7::interfaceHooks().setWaitCursor)
+        hook(waiting);
+}
+
 // While the full image loads: the wait cursor, user input swallowed.
 class CImageLoadProgress : public Qov::Progress
 {
 public:
     CImageLoadProgress()
     {
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        setWaitCursor(true);
         m_filter = new CExcludeUserInpuEventsFilter(QCoreApplication::instance());
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     ~CImageLoadProgress() override
     {
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-            QGuiApplication::restoreOverrideCursor();
+        setWaitCursor(false);
         delete m_filter;
     }
 
@@ -62,7 +70,7 @@ SImageFileRead waitKeepingWindowAlive(std::future<SImageFileRead>& reading)
 {
     constexpr int kPollMs = 10;
     if (reading.wait_for(std::chrono::seconds(0)) != std::future_status::ready
-        && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        && hasWindows()) {
         CExcludeUserInpuEventLoop loop;
         QTimer poll;
         poll.setInterval(kPollMs);
@@ -129,14 +137,10 @@ std::optional<ImageOrientation> namedOrientation(const Qov::Dictionary& paramete
 } // namespace
 
 CProcessEngineOpening::CProcessEngineOpening(CProcessEngineDocument& document,
-                                             const CProcessEngineImageQueries& queries,
-                                             CProcessEnginePreviews& previews, CProcessEngineRotation& rotation,
-                                             CProcessEngineSnapshots& snapshots)
+                                             const CProcessEngineImageQueries& queries, IDocumentViews* views)
     : m_document(document)
     , m_queries(queries)
-    , m_previews(previews)
-    , m_rotation(rotation)
-    , m_snapshots(snapshots)
+    , m_views(views)
 {
 }
 
@@ -145,13 +149,8 @@ void CProcessEngineOpening::resetBeforeOpen(EOpenPurpose purpose)
     if (CAFModulesManager::isInitialized())
         CAFModulesManager::instance().resetCurrentModule();
     m_document.close();
-    m_previews.forgetImage();
-    if (purpose == EOpenPurpose::SavingOnly)
-        m_snapshots.clear();
-    else
-        m_snapshots.resetToFixedSnapshots();
-    // A rotation that was still running is answered, so nobody waits for it.
-    m_rotation.finishRotation(false);
+    if (m_views)
+        m_views->resetViews(purpose);
 }
 
 bool CProcessEngineOpening::openFile(const QString& path, bool pluginMode, const Qov::Dictionary& initialAfterParams,
@@ -240,17 +239,12 @@ void CProcessEngineOpening::startDocument(int fileFormat, const QovImageProxyPtr
     auto pool = m_document.makePool(image, fileFormat, useMetadataOrientation, flags, initialAfterParams);
     pool->recalculateDefaultCropRect();
     // The kept tile requests and histograms belong to the previous image.
-    m_previews.forgetImage();
-    m_rotation.finishRotation(false);
+    if (m_views)
+        m_views->letGoOfImage();
     m_document.replacePool(std::move(pool));
-    CProcessEngineJobsPool* opened = m_document.pool();
+    if (m_views)
+        m_views->documentStarted(*m_document.pool());
     const bool previews = purpose == EOpenPurpose::Editing;
-
-    if (previews && (flags & CeUtils::ImageFlags::kDigitalZoom))
-        m_document.addTask(
-            ProcessEngineOutput::makePresetThumbnailTask(opened, QStringLiteral("default"), QSize(-1, -1), 0));
-    QObject::connect(opened, &CProcessEngineJobsPool::updateOfCurrentRotationRequired, &m_rotation,
-                     &CProcessEngineRotation::updateCurrentRotation);
 
     const ImageOrientation initial = m_queries.initialImageRotation();
     const bool turned = useMetadataOrientation && initial.value() != 1;
@@ -260,12 +254,14 @@ void CProcessEngineOpening::startDocument(int fileFormat, const QovImageProxyPtr
         // ("None") included; a batch's name none, and the file's own orientation holds.
         const ImageOrientation shown = useMetadataOrientation ? namedOrientation(initialAfterParams).value_or(initial)
                                                               : ImageOrientation();
-        if (shown.value() != 1)
-            m_rotation.setOrientationWithoutPreviews(shown);
+        if (shown.value() == 1)
+            return;
+        if (m_views)
+            m_views->setOrientationWithoutPreviews(shown);
+        else
+            m_document.setOrientation(shown);
         return;
     }
-    if (turned && m_rotation.rotateImageFromInitialState(initial))
-        return;
-    m_rotation.announceSizes();
-    m_previews.processFirstPreviews(initialAfterParams);
+    if (m_views)
+        m_views->startEditing(flags, initial, turned, initialAfterParams);
 }

@@ -2,9 +2,10 @@
 
 // Opening an image: reading the file (at least 32 pixels a side, loaded in
 // full with its sidecar while user input waits), building its jobs pool, and
-// starting the document with its orientation and first previews. Before an
-// open, everything of the previous image is let go and the snapshots start
-// over with the fixed ones. Main thread.
+// starting the document with its orientation and, through the views
+// (IDocumentViews), its first previews. Before an open, everything of the
+// previous image is let go and the snapshots start over with the fixed ones.
+// Main thread.
 
 #include "ImageFilePrefetch.h"
 
@@ -17,9 +18,7 @@
 
 class CProcessEngineDocument;
 class CProcessEngineImageQueries;
-class CProcessEnginePreviews;
-class CProcessEngineRotation;
-class CProcessEngineSnapshots;
+class IDocumentViews;
 
 // What an opened image is for: editing starts its first previews; an image opened only to be
 // saved renders nothing before the save.
@@ -32,9 +31,10 @@ enum class EOpenPurpose
 class CProcessEngineOpening final
 {
 public:
+    // views: the editing side, or null for an engine that only saves; it
+    // outlives the opening.
     CProcessEngineOpening(CProcessEngineDocument& document, const CProcessEngineImageQueries& queries,
-                          CProcessEnginePreviews& previews, CProcessEngineRotation& rotation,
-                          CProcessEngineSnapshots& snapshots);
+                          IDocumentViews* views);
 
     // A save-only open keeps no snapshots: they show only in the window, and a process that only
     // saves (the background saver) has no preset library to take the fixed ones from.
@@ -67,9 +67,7 @@ private:
 
     CProcessEngineDocument& m_document;
     const CProcessEngineImageQueries& m_queries;
-    CProcessEnginePreviews& m_previews;
-    CProcessEngineRotation& m_rotation;
-    CProcessEngineSnapshots& m_snapshots;
+    IDocumentViews* const m_views;
     CImageFilePrefetch m_prefetch;
     bool m_opening = false;
 };

@@ -253,3 +253,5 @@ bool CProcessEnginePreviews::showRotatedImages(const ImageLowResProcessingResult
     emit loResImagesRendered(beforePreview, before.fullOutputSize, afterPreview, after.fullOutputSize);
     return true;
 }
+
+#include "moc_ProcessEnginePreviews.cpp"

@@ -37,7 +37,7 @@ bool CProcessEngineRotation::rotateImageFromInitialState(ImageOrientation direct
         finishRotation(false);
     }
     m_inProgress = true;
-    setOrientation(*pool, direction);
+    setOrientation(direction);
     CProcessEngineBaseRotationTask* task = nullptr;
     if (m_document.areParametersEquivalent(pool->beforeDictionary(), pool->afterDictionary()))
         task = new CProcessEngineUnitedRotationTask(pool, direction);
@@ -52,19 +52,13 @@ void CProcessEngineRotation::setOrientationWithoutPreviews(ImageOrientation dire
 {
     // Nothing shows a document without previews (one opened for a save): its sizes, which take
     // a pipeline of each side to work out, are not announced.
-    if (CProcessEngineJobsPool* pool = m_document.pool())
-        setOrientation(*pool, direction, false);
+    if (m_document.isOpen())
+        setOrientation(direction, false);
 }
 
-void CProcessEngineRotation::setOrientation(CProcessEngineJobsPool& pool, ImageOrientation direction,
-                                            bool announce)
+void CProcessEngineRotation::setOrientation(ImageOrientation direction, bool announce)
 {
-    pool.setCurrentOrientation(direction.value());
-    for (const bool isBefore : {false, true}) {
-        RenderSide& side = m_document.side(isBefore);
-        QWriteLocker locker(&side.lock);
-        CeUtils::setOutputOrientation(side.parameters, direction);
-    }
+    m_document.setOrientation(direction);
     if (announce)
         announceSizes();
     emit rotationChanged(direction);
@@ -153,3 +147,5 @@ void CProcessEngineRotation::onRotationFailed(const QovImageProxyWeakPtr& image,
         return;
     finishRotation(false);
 }
+
+#include "moc_ProcessEngineRotation.cpp"

@@ -59,8 +59,9 @@ signals:
     void afterImageSizeChanged(const QSize& processedImageSize, bool bRotationInProcess);
 
 private:
-    // Writes the orientation into the pool and both sides' parameters and announces it.
-    void setOrientation(CProcessEngineJobsPool& pool, ImageOrientation direction, bool announce = true);
+    // Writes the orientation into the pool and both sides' parameters (the
+    // document's setOrientation) and announces it; an image must be open.
+    void setOrientation(ImageOrientation direction, bool announce = true);
 
     CProcessEngineDocument& m_document;
     const CProcessEngineImageQueries& m_queries;

@@ -172,3 +172,5 @@ void CProcessEngineSaving::onSaveImageToFileCompleted(const QovImageProxyWeakPtr
     if (m_document.isCurrentImage(image))
         emit fileSaveCompleted(true, format);
 }
+
+#include "moc_ProcessEngineSaving.cpp"

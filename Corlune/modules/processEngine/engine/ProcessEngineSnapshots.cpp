@@ -149,3 +149,5 @@ void CProcessEngineSnapshots::onImageForSnapshotCreated(const QovImageProxyWeakP
     ASSERT(!snapshot.isNull());
     emit imageForSnapshotCreated(snapshotId, QPixmap::fromImage(snapshot));
 }
+
+#include "moc_ProcessEngineSnapshots.cpp"

@@ -185,3 +185,5 @@ void CProcessEngineJob::executeTask(CBaseTask* task, const Testable* stopTest)
         reportFailure(task);
     }
 }
+
+#include "moc_ProcessEngineJob.cpp"

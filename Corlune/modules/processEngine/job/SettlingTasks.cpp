@@ -44,3 +44,5 @@ void CSettlingTasks::handOnAll()
     for (const CTasksGlobalQueue::defferedTasksList::Item& item : items)
         m_handOn(item.task);
 }
+
+#include "moc_SettlingTasks.cpp"

@@ -106,3 +106,5 @@ void CProcessEngineSavePSImageWaiter::finish(int code)
     if (m_earlyCode < 0)
         m_earlyCode = code;
 }
+
+#include "moc_PhotoshopSaveTask.cpp"

@@ -62,3 +62,5 @@ void CProcessEnginePrintTask::sendResult(const PixelDataPtr& pixels, uint32_t, u
 {
     emit printImageCreated(initialImage(), pixels);
 }
+
+#include "moc_PrintTask.cpp"

@@ -8,3 +8,5 @@ CProcessEngineOutputTask::CProcessEngineOutputTask(IImageProcessingDataProvider*
 {
     ASSERT_X(provider, "Bug!!!");
 }
+
+#include "moc_ProcessEngineOutputTask.cpp"

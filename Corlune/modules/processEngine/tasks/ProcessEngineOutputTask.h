@@ -6,10 +6,11 @@
 // the image, the dictionaries, the crop and the inputs of the
 // render-dictionary completion. Results carry a weak reference to the image
 // the task was made for, so a receiver can drop results of an image that has
-// since been closed. Results reach the receiver through IOutputResultReceiver
+// since been closed. Results reach the receiver through ISaveResultReceiver and
+// IOutputResultReceiver
 // (TaskResultReceivers.h).
 
-#include <processEngine/ProcessEngineTasks.h>
+#include <processEngine/ProcessEngineTask.h>
 
 class CProcessEngineOutputTask : public CProcessEngineTask
 {

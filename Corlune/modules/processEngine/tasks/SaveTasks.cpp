@@ -92,9 +92,9 @@ IQovAgentProvider* CProcessEngineSaveTask::agentProvider() const
 void CProcessEngineSaveTask::connectResultSignals(QObject* receiver)
 {
     CProcessEngineOutputTask::connectResultSignals(receiver);
-    connectToReceiver(this, &CProcessEngineSaveTask::saveFailed, receiver, &IOutputResultReceiver::onSaveFailed);
+    connectToReceiver(this, &CProcessEngineSaveTask::saveFailed, receiver, &ISaveResultReceiver::onSaveFailed);
     connectToReceiver(this, &CProcessEngineSaveTask::saveProgressed, receiver,
-                      &IOutputResultReceiver::onSaveProgressed);
+                      &ISaveResultReceiver::onSaveProgressed);
 }
 
 bool CProcessEngineSaveTask::run(IQovAgentProvider* provider, Qov::Progress& progress)
@@ -168,7 +168,7 @@ void CProcessEngineSaveToFileTask::connectResultSignals(QObject* receiver)
 {
     CProcessEngineSaveTask::connectResultSignals(receiver);
     connectToReceiver(this, &CProcessEngineSaveToFileTask::saveImageToFileCompleted, receiver,
-                      &IOutputResultReceiver::onSaveImageToFileCompleted);
+                      &ISaveResultReceiver::onSaveImageToFileCompleted);
 }
 
 Qov::Dictionary CProcessEngineSaveToFileTask::getDictionaryParameters()
@@ -285,3 +285,5 @@ bool savePixelDataToDisk(const QString& path, const PixelDataPtr& pixels, int jp
     image->Release();
     return written;
 }
+
+#include "moc_SaveTasks.cpp"

@@ -1,6 +1,8 @@
 #include "SnapshotTasks.h"
 
 #include <processEngine/IImageProcessingDataProvider.h>
+#include <processEngine/ProcessEngineOutputAdapter.h>
+#include <processEngine/ProcessEngineTasks.h>
 #include <processEngine/TaskResultReceivers.h>
 #include <processEngine/job/IQovAgentProvider.h>
 
@@ -206,3 +208,23 @@ void CProcessEnginePresetThumbnailTask::sendResult(const PixelDataPtr& pixels, u
         return;
     emit thumbnailCreated(initialImage(), id(), renderedImage(pixels), m_version);
 }
+
+// The output adapter's factories of these two tasks stand here: what builds a
+// task with a QImage result stays out of the save path's objects.
+namespace ProcessEngineOutput {
+
+CBaseTask* makeSnapshotTask(IImageProcessingDataProvider* provider, const QUuid& snapshotId,
+                            const Qov::Dictionary& dictionary)
+{
+    return new CProcessEngineSnapshotTask(provider, snapshotId, dictionary);
+}
+
+CBaseTask* makePresetThumbnailTask(IImageProcessingDataProvider* provider, const QString& presetId, const QSize& size,
+                                   quint64 version)
+{
+    return new CProcessEnginePresetThumbnailTask(provider, presetId, size, version);
+}
+
+} // namespace ProcessEngineOutput
+
+#include "moc_SnapshotTasks.cpp"

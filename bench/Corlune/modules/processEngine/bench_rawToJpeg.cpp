@@ -9,7 +9,7 @@
 //   bench_rawToJpeg --convert in.raw out.jpg           (one conversion: what the benchmark times; the
 //                                                       times its stages end at go to standard error)
 //
-// The conversion opens the raw in CProcessEngine with the neutral preset of the catalogue and saves
+// The conversion opens the raw in CDocumentEngine with the neutral preset of the catalogue and saves
 // it as a JPEG of quality 90, as the program's save does, and as film_preset_render does: the raw
 // decodes on a worker thread while the catalogue is read, and the process ends without its
 // teardown once the file is in its place. Each raw gets its row with its size and the ratio it is
@@ -19,12 +19,11 @@
 #include "benchMedian.h"
 #include "processEnd.h"
 
-#include <kodakC330Raw.h>
 
 #include <qovBuildTree.h>
 
 #include <correctionEngine/CEEngine.h>
-#include <processEngine/ProcessEngine.h>
+#include <processEngine/DocumentEngine.h>
 #include <storageLocation/storageLocation.h>
 #include <vqPresets/presetUtils.h>
 
@@ -80,7 +79,7 @@ void printMarks(const std::vector<std::pair<const char*, double>>& marks)
     if (!CeUtils::initializeQovEngine(paths))
         QovTools::endWithoutTeardown(2, &userData);
     marks.emplace_back("engine", clockMs());
-    CProcessEngine engine;
+    CDocumentEngine engine;
     engine.resetBeforeSaving();
     engine.prefetchFile(raw);
     CPresetUtils::installPresetLibraryLookup();
@@ -213,10 +212,10 @@ int main(int argc, char** argv)
     QTemporaryDir out;
     if (raws.isEmpty()) {
         raws << rawsIn(QovBuildTree::qPath(QOV_BENCH_DATA_DIR) + QStringLiteral("/photos"));
-        // A Kodak C330 raw (rows of luma and chroma, no white balance recorded) made from a test photo.
-        const QString kodak = out.filePath(QStringLiteral("kodak_c330.kdc"));
-        if (QovTest::writeKodakC330Raw(
-                QovBuildTree::qPath(QOV_BENCH_DATA_DIR) + QStringLiteral("/photos/fujifilm_finepix_f40fd.jpg"), kodak))
+        // A Kodak C330 raw (rows of luma and chroma, no white balance recorded), made from a test
+        // photo when the benchmark was built.
+        const QString kodak = QovBuildTree::qPath(QOV_BENCH_KODAK_RAW);
+        if (QFileInfo::exists(kodak))
             raws << kodak;
         if (QFileInfo::exists(QStringLiteral("/usr/share/doc/rawtran/IMG_5952.CR2")))
             raws << QStringLiteral("/usr/share/doc/rawtran/IMG_5952.CR2");

@@ -409,3 +409,5 @@ bool CRunnableDataProviderCancelFlag::Test() const
 {
     return !m_provider->isActive() || (m_thread && m_thread->isInterruptionRequested());
 }
+
+#include "moc_GlobalTasksPool.cpp"

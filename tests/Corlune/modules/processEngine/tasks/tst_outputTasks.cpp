@@ -38,7 +38,10 @@ QString photoPath(const char* name)
 }
 
 // The document engine's side of the tasks: records every result.
-class CRecordingReceiver : public QObject, public IProcessingStateReceiver, public IOutputResultReceiver
+class CRecordingReceiver : public QObject,
+                           public IProcessingStateReceiver,
+                           public ISaveResultReceiver,
+                           public IOutputResultReceiver
 {
     Q_OBJECT
 public:

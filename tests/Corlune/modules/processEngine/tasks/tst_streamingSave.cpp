@@ -34,7 +34,7 @@
 
 namespace {
 
-class CSaveReceiver : public QObject, public IOutputResultReceiver
+class CSaveReceiver : public QObject, public ISaveResultReceiver
 {
     Q_OBJECT
 public:
@@ -42,9 +42,6 @@ public:
     int saved = 0;
     void onSaveFailed(const QovImageProxyWeakPtr&) override { ++failures; }
     void onSaveImageToFileCompleted(const QovImageProxyWeakPtr&, Qov::FileFormat) override { ++saved; }
-    void onImageForSnapshotCreated(const QovImageProxyWeakPtr&, const QUuid&, const QImage&) override {}
-    void onThumbnailCreated(const QovImageProxyWeakPtr&, const QString&, const QImage&, quint64) override {}
-    void onPrintImageCreated(const QovImageProxyWeakPtr&, const PixelDataPtr&) override {}
 };
 
 // The save of the reference: the same task, but the whole picture rendered at once and written by
