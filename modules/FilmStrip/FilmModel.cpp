@@ -536,8 +536,8 @@ QVariant FilmModel::decoration(int row) const
     if (m_thumbs->preview.isNull())
         return {};
     FilmItem* item = m_collection->itemAt(row);
-    if (!item->thumbnail.isNull())
-        return item->thumbnail;
+    if (const QPixmap thumbnail = m_collection->thumbnail(item->id); !thumbnail.isNull())
+        return thumbnail;
     if (m_thumbs->enabled && !item->imageQueried) {
         IProcessEngine* processEngine = engine();
         item->imageQueried =
@@ -697,7 +697,7 @@ void FilmModel::enableThumbnailProcessing(bool bEnable)
     for (const QString& id : m_collection->ids()) {
         FilmItem* item = m_collection->item(id);
         if (item->imageQueried && !item->thumbnailReady) {
-            item->dropThumbnail();
+            m_collection->dropThumbnail(id);
             pending << id;
         }
     }

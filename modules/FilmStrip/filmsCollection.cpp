@@ -68,7 +68,7 @@ int CFilmsCollection::addItem(const FilmItem& newItem, int kind, bool reload)
     }
     FilmItem& stored = m_items[newItem.id];
     if (reload) {
-        stored.dropThumbnail();
+        dropThumbnail(stored);
         stored.updateIfCustom();
     }
     if (m_favorites.contains(stored.id))
@@ -136,7 +136,7 @@ QList<int> CFilmsCollection::updatePreset(const QString& id)
     const QList<int> rows = rowsOf(id);
     ASSERT_X_RETURN_VALUE(!rows.isEmpty(), "invalid preset ID", rows);
     FilmItem& stored = m_items[id];
-    stored.dropThumbnail();
+    dropThumbnail(stored);
     stored.updateIfCustom();
     return rows;
 }
@@ -159,9 +159,24 @@ bool CFilmsCollection::setThumbnail(const QString& id, const QPixmap& thumbnail)
     FilmItem* target = item(id);
     if (!target)
         return false;
-    target->thumbnail = thumbnail;
+    if (thumbnail.isNull())
+        m_thumbnails.remove(id);
+    else
+        m_thumbnails.insert(id, thumbnail);
     target->thumbnailReady = !thumbnail.isNull();
     return target->thumbnailReady;
+}
+
+void CFilmsCollection::dropThumbnail(const QString& id)
+{
+    if (FilmItem* target = item(id))
+        dropThumbnail(*target);
+}
+
+void CFilmsCollection::dropThumbnail(FilmItem& stored)
+{
+    stored.dropThumbnail();
+    m_thumbnails.remove(stored.id);
 }
 
 void CFilmsCollection::rename(const QString& id, const QString& newName, QString* oldName)
@@ -177,14 +192,14 @@ void CFilmsCollection::rename(const QString& id, const QString& newName, QString
 QStringList CFilmsCollection::dropAllThumbnails()
 {
     for (FilmItem& stored : m_items)
-        stored.dropThumbnail();
+        dropThumbnail(stored);
     return m_items.keys();
 }
 
 void CFilmsCollection::reloadCustomPresets()
 {
     for (FilmItem& stored : m_items) {
-        stored.dropThumbnail();
+        dropThumbnail(stored);
         stored.updateIfCustom();
     }
 }
@@ -192,6 +207,7 @@ void CFilmsCollection::reloadCustomPresets()
 void CFilmsCollection::removeId(const QString& id)
 {
     m_items.remove(id);
+    m_thumbnails.remove(id);
     {
         QWriteLocker lock(&m_enteredLock);
         m_enteredIds.remove(id);

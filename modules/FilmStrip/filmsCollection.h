@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QList>
 #include <QMetaType>
+#include <QPixmap>
 #include <QReadWriteLock>
 #include <QSet>
 #include <QString>
@@ -71,6 +72,10 @@ public:
     // Stores a render of a held id; the new ready flag (false for an id that
     // is not held).
     bool setThumbnail(const QString& id, const QPixmap& thumbnail);
+    // The render of the preset on the open image; null until one arrived.
+    QPixmap thumbnail(const QString& id) const { return m_thumbnails.value(id); }
+    // The item of the id loses its thumbnail and both thumbnail flags.
+    void dropThumbnail(const QString& id);
     void rename(const QString& id, const QString& newName, QString* oldName = nullptr);
     // Every item loses its thumbnail; returns the ids of all items.
     QStringList dropAllThumbnails();
@@ -80,9 +85,13 @@ public:
 private:
     // Marks or unmarks one stored item; true when it changed.
     bool setFavoriteMark(FilmItem& item, bool mark);
+    void dropThumbnail(FilmItem& stored);
 
     QList<ItemData> m_rows;
     QHash<QString, FilmItem> m_items;
+    // The items' thumbnails by id: kept here, not in FilmItem, so that the
+    // preset readers (which make FilmItems) need no Qt Gui.
+    QHash<QString, QPixmap> m_thumbnails;
     QSet<QString> m_enteredIds;
     mutable QReadWriteLock m_enteredLock{QReadWriteLock::Recursive};
     CFavoritePresets m_favorites;

@@ -41,7 +41,6 @@ void FilmItem::updateIfCustom()
 
 void FilmItem::dropThumbnail()
 {
-    thumbnail = QPixmap();
     imageQueried = false;
     thumbnailReady = false;
 }

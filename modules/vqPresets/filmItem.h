@@ -7,7 +7,6 @@
 #include <QList>
 #include <QMetaType>
 #include <QPair>
-#include <QPixmap>
 #include <QString>
 #include <QStringList>
 
@@ -30,11 +29,12 @@ struct FilmItem
     bool isEmpty() const { return type == None || name.isEmpty() || id.isEmpty(); }
 
     // A user preset reads itself again from its file (the catalogue when it
-    // has no path): every field is replaced by the file's, the thumbnail is
-    // dropped, and a favourite mark the file does not record is kept. Other
+    // has no path): every field is replaced by the file's, the thumbnail
+    // flags are cleared, and a favourite mark the file does not record is kept. Other
     // kinds, and a file without the preset, leave the item as it is.
     void updateIfCustom();
-    // Drops the thumbnail and clears both thumbnail flags.
+    // Clears both thumbnail flags (the film strip's collection keeps the
+    // thumbnails themselves, by id).
     void dropThumbnail();
 
     int type = None;
@@ -47,11 +47,9 @@ struct FilmItem
     // The file path of a custom item; the localized name of a built-in item.
     QString path;
 
-    // The preset rendered on the open image; null until a render arrived.
-    QPixmap thumbnail;
-    // A render was asked for (and queued) since the thumbnail was dropped.
+    // A render of the preset on the open image was asked for (and queued) since the thumbnail was dropped.
     bool imageQueried = false;
-    // The thumbnail is a real, non-null render.
+    // A real, non-null render of the preset on the open image arrived.
     bool thumbnailReady = false;
 };
 

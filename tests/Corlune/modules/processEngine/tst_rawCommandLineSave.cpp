@@ -104,10 +104,20 @@ private slots:
             qPrintable(QStringLiteral("the tool wrote %1 bytes, the engine %2").arg(tool.size()).arg(engine.size())));
     }
 
-    // What the dynamic loader maps for the tool (its list, printed instead of running the tool):
-    // the program's foundation, but none of the libraries only windows and downloads need.
+    // What the dynamic loader maps for the tool and for the benchmark that times the same
+    // conversion (its list, printed instead of running the program): the program's foundation,
+    // but neither Qt Gui nor any of the libraries only windows and downloads need.
+    void loadsNoWindowLibraries_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::newRow("film_preset_render") << QString::fromStdString(QovBuildTree::path(QOV_FILM_PRESET_RENDER));
+#ifdef QOV_BENCH_RAW_TO_JPEG
+        QTest::newRow("bench_rawToJpeg") << QString::fromStdString(QovBuildTree::path(QOV_BENCH_RAW_TO_JPEG));
+#endif
+    }
     void loadsNoWindowLibraries()
     {
+        QFETCH(QString, program);
 #if defined(__has_feature)
 #if __has_feature(thread_sanitizer)
         // ThreadSanitizer's runtime fails its own check when a process with the engine's worker
@@ -115,9 +125,10 @@ private slots:
         QSKIP("ThreadSanitizer cannot start a process from this one");
 #endif
 #endif
-        const QByteArray list = QovTest::loaderList(QString::fromStdString(QovBuildTree::path(QOV_FILM_PRESET_RENDER)));
-        QVERIFY2(list.contains("libUtilsDllztnv7") && list.contains("libQt6Gui"), list.constData());
-        const QStringList unneeded = QovTest::windowLibrariesIn(list) + QovTest::librariesIn(list, {"libQt6Network"});
+        const QByteArray list = QovTest::loaderList(program);
+        QVERIFY2(list.contains("libUtilsDllztnv7") && list.contains("libQt6Core"), list.constData());
+        const QStringList unneeded =
+            QovTest::windowLibrariesIn(list) + QovTest::librariesIn(list, {"libQt6Network", "libQt6Gui"});
         QVERIFY2(unneeded.isEmpty(), qPrintable(unneeded.join(QLatin1Char('\n'))));
     }
 
