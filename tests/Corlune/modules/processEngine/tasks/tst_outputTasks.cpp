@@ -336,11 +336,17 @@ private slots:
     void photoshopWaiterEndsWhenItsTaskIsDropped()
     {
         // A host save dropped unrun (its job stopped) ends the wait with failure instead of hanging.
+        // The processing thread is held until the job is stopped, so the save cannot run first.
+        CTaskJournal journal;
+        CProcessEngineJob blockerJob(QSharedPointer<IQovAgentProvider>(), nullptr);
+        startBlockingTask(blockerJob, journal, QStringLiteral("blocker"));
+        QTRY_VERIFY(CDummyTask::started.load());
         CProcessEngineJobsPool pool(m_session.photo, nullptr, nullptr, Qov::Dictionary());
         auto* task = new CProcessEngineSavePSImageTask(&pool, true);
         CProcessEngineSavePSImageWaiter waiter(task);
         pool.addTask(task);
         pool.outputJob().stop(false);
+        CDummyTask::released.store(true);
         QVERIFY(!waiter.wait());
         QVERIFY(!waiter.result());
     }
