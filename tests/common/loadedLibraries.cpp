@@ -35,8 +35,9 @@ QStringList windowLibrariesIn(const QByteArray& list)
     QList<QByteArray> windowOnly{"libQt6Svg", "libUtilsWidgetsztnv7"};
 #ifndef __SANITIZE_ADDRESS__
     // The sanitizer build's type checks name QWidget's type information (a pointer the
-    // application interface hands out), which loads Qt Widgets although nothing of it runs.
-    windowOnly << "libQt6Widgets";
+    // application interface hands out), which loads Qt Widgets, and with it Qt Gui, although
+    // nothing of either runs.
+    windowOnly << "libQt6Widgets" << "libQt6Gui";
 #endif
     return librariesIn(list, windowOnly);
 }

@@ -16,8 +16,8 @@ QByteArray loaderList(const QString& program);
 
 // The lines of `list` that name one of `libraries` (file name starts such as "libQt6Network").
 QStringList librariesIn(const QByteArray& list, const QList<QByteArray>& libraries);
-// The lines of `list` that name a library only windows need: Qt Widgets, Qt SVG or the program's
-// widget library.
+// The lines of `list` that name a library only windows need: Qt Gui, Qt Widgets, Qt SVG or the
+// program's widget library.
 QStringList windowLibrariesIn(const QByteArray& list);
 
 } // namespace QovTest

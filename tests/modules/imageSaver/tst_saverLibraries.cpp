@@ -18,7 +18,7 @@ private slots:
     {
         const QByteArray list = QovTest::loaderList(QovBuildTree::qPath(QOV_SAVER_PROGRAM));
         QVERIFY2(list.contains("libUtilsDllztnv7") && list.contains("libQt6Network"), list.constData());
-        const QStringList windowLibraries = QovTest::windowLibrariesIn(list) + QovTest::librariesIn(list, {"libQt6Gui"});
+        const QStringList windowLibraries = QovTest::windowLibrariesIn(list);
         QVERIFY2(windowLibraries.isEmpty(), qPrintable(windowLibraries.join(QLatin1Char('\n'))));
     }
 };

@@ -128,7 +128,7 @@ private slots:
         const QByteArray list = QovTest::loaderList(program);
         QVERIFY2(list.contains("libUtilsDllztnv7") && list.contains("libQt6Core"), list.constData());
         const QStringList unneeded =
-            QovTest::windowLibrariesIn(list) + QovTest::librariesIn(list, {"libQt6Network", "libQt6Gui"});
+            QovTest::windowLibrariesIn(list) + QovTest::librariesIn(list, {"libQt6Network"});
         QVERIFY2(unneeded.isEmpty(), qPrintable(unneeded.join(QLatin1Char('\n'))));
     }
 
