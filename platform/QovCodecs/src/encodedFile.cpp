@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,10 +69,27 @@ bool readFully(int fd, uint64_t offset, uint8_t* out, size_t count)
 
 // Grows `bytes` to `target` bytes of the file; false when the file ended or failed first (the
 // bytes read are kept).
+// Grows `bytes` to `target`. The fresh pages of a large read are mapped in one call before they are
+// cleared and filled: on a virtual machine a fault a page costs more than clearing the page.
+void growForRead(std::vector<uint8_t>& bytes, size_t target)
+{
+    constexpr size_t kMappedInOneCallFrom = size_t(1) << 20;
+    if (target > bytes.capacity() && target - bytes.size() >= kMappedInOneCallFrom) {
+        bytes.reserve(target);
+        constexpr uintptr_t kPage = 4096;
+        const uintptr_t from = (reinterpret_cast<uintptr_t>(bytes.data() + bytes.size()) + kPage - 1) & ~(kPage - 1);
+        const uintptr_t to = reinterpret_cast<uintptr_t>(bytes.data() + bytes.capacity()) & ~(kPage - 1);
+        // Kernels before 5.14 do not know the request: the clearing then maps the pages itself.
+        if (to > from)
+            ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+    }
+    bytes.resize(target);
+}
+
 bool readUpTo(int fd, std::vector<uint8_t>& bytes, size_t target)
 {
     size_t done = bytes.size();
-    bytes.resize(target);
+    growForRead(bytes, target);
     while (done < target) {
         const ssize_t n = ::pread(fd, bytes.data() + done, target - done, off_t(done));
         if (n < 0 && errno == EINTR) {
