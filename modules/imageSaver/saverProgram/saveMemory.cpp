@@ -80,8 +80,7 @@ bool keepsRowOrder(const SSaveRequest& request, int fileOrientation)
                 return named->KeepsRowOrder();
         }
     }
-    // Orientation 2 is a mirror only: its rows still come in the stored order.
-    return fileOrientation <= 2 || fileOrientation > 8;
+    return Qov::OutputOrientation::FromExifOrientation(fileOrientation).KeepsRowOrder();
 }
 
 } // namespace

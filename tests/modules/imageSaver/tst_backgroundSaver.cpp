@@ -106,7 +106,7 @@ struct SSaverLogs
         QByteArray added;
         const QStringList logs = paths();
         for (qsizetype i = 0; i < logs.size(); ++i) {
-            QList<QByteArray> newestFirst;
+            QByteArray gained; // the oldest part first
             for (int generation = 0; generation < 10; ++generation) {
                 const QString path = generation == 0 ? logs.at(i) : logs.at(i) + QLatin1Char('.') + QString::number(generation);
                 struct stat file = {};
@@ -118,11 +118,11 @@ struct SSaverLogs
                 const bool marked = from.at(i).inode != 0 && file.st_ino == from.at(i).inode;
                 if (marked && !log.seek(std::min(from.at(i).size, log.size())))
                     break;
-                newestFirst << log.readAll();
+                gained.prepend(log.readAll());
                 if (marked)
                     break;
             }
-            std::for_each(newestFirst.rbegin(), newestFirst.rend(), [&](const QByteArray& part) { added += part; });
+            added += gained;
         }
         return added;
     }

@@ -130,9 +130,7 @@ void CProcessEngineDocument::waitUntilProcessingIsActive(ProcessingTypes types)
     if (!isProcessingActive(types))
         return;
     // The cursor is the widget library's (a process without windows has none).
-    const auto setWaitCursor = QOV_ztnv7::interfaceHooks().setWaitCursor;
-    if (setWaitCursor)
-        setWaitCursor(true);
+    QOV_ztnv7::showWaitCursor(true);
     // The ticker wakes the loop when the work ends without posting anything.
     QTimer ticker;
     ticker.start(5);
@@ -140,6 +138,5 @@ void CProcessEngineDocument::waitUntilProcessingIsActive(ProcessingTypes types)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
     // Results posted by the work that just ended reach the engine too.
     QCoreApplication::sendPostedEvents();
-    if (setWaitCursor)
-        setWaitCursor(false);
+    QOV_ztnv7::showWaitCursor(false);
 }

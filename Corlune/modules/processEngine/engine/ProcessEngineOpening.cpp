@@ -38,25 +38,19 @@ bool hasWindows()
     return app && app->inherits("QGuiApplication");
 }
 
-void setWaitCursor(bool waiting)
-{
-    if (const auto hook = QOV_ztnv7::interfaceHooks().setWaitCursor)
-        hook(waiting);
-}
-
 // While the full image loads: the wait cursor, user input swallowed.
 class CImageLoadProgress : public Qov::Progress
 {
 public:
     CImageLoadProgress()
     {
-        setWaitCursor(true);
+        QOV_ztnv7::showWaitCursor(true);
         m_filter = new CExcludeUserInpuEventsFilter(QCoreApplication::instance());
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     ~CImageLoadProgress() override
     {
-        setWaitCursor(false);
+        QOV_ztnv7::showWaitCursor(false);
         delete m_filter;
     }
 

@@ -8,4 +8,10 @@ CInterfaceHooks& interfaceHooks()
     return hooks;
 }
 
+void showWaitCursor(bool waiting)
+{
+    if (const auto hook = interfaceHooks().setWaitCursor)
+        hook(waiting);
+}
+
 } // namespace QOV_ztnv7

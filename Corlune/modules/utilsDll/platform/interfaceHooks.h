@@ -28,4 +28,7 @@ struct CInterfaceHooks
 // The process's one set of hooks.
 UTILSDLL_EXPORT CInterfaceHooks& interfaceHooks();
 
+// The setWaitCursor hook, where one is set; nothing in a process without windows.
+UTILSDLL_EXPORT void showWaitCursor(bool waiting);
+
 } // namespace QOV_ztnv7
