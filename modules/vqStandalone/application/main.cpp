@@ -5,7 +5,6 @@
 #include "Application.h"
 #include "appExitCode.h"
 #include "commandLineHelp.h"
-#include "outOfMemoryHandler.h"
 #include "productStartupHooks.h"
 
 #include <caf/CAFModulesManager.h>
@@ -16,6 +15,7 @@
 #include <storageLocation/storageLocation.h>
 #include <utilsWidgets/appSetup/sharedUtils.h>
 #include <utilsDll/crashReport/crashWatcher.h>
+#include <utilsDll/memory/outOfMemoryHandler.h>
 #include <utilsWidgets/errors/errStrings.h>
 #include <utilsDll/settings/settings.h>
 
@@ -48,7 +48,7 @@ int launchApplication(int& argc, char** argv, QOV_ztnv7::CCrashWatcher& crashWat
     app.setStartupHooks(std::make_unique<CProductStartupHooks>(crashWatcher));
     errorTexts().Retranslate();
     LOG_D("Linux");
-    installOutOfMemoryHandler();
+    QOV_ztnv7::installOutOfMemoryHandler();
 
     const int initCode = app.initialize();
     LOG_D("CApplication::AppInitCode=" << initCode);

@@ -18,6 +18,7 @@
 #include <settingWidget/SettingsWidget.h>
 #include <uiControls/WidgetAnimation.h>
 #include <undo/UndoController.h>
+#include <utilsDll/memory/outOfMemoryHandler.h>
 #include <utilsWidgets/widgets/messageBox.h>
 
 #include <QCoreApplication>
@@ -77,6 +78,8 @@ bool CMainWindow::openPhotoshopImage(const QovImageProxyPtr& image, Qov::FileFor
 {
     if (!isHostMode() || !image || !m_engine)
         return false;
+    // The photo host's picture may leave its own out-of-memory line too.
+    QOV_ztnv7::enableOutOfMemoryLogging();
     m_imageInitializer = std::make_unique<CMainWindowImageInitializer>();
     closeImage(nullptr);
     if (!m_engine->openPhotoshopImage(image, format)) {

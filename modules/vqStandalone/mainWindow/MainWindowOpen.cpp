@@ -20,6 +20,7 @@
 #include <graphicScene/graphicScene.h>
 #include <luminosityMask/LuminosityWidget.h>
 #include <loggerSupport/qovLog.h>
+#include <utilsDll/memory/outOfMemoryHandler.h>
 #include <utilsDll/platform/fileManagement.h>
 #include <onlineServices/performanceLogger.h>
 #include <snapshot/SnapshotWidget.h>
@@ -161,6 +162,9 @@ bool CMainWindow::openFileEx(const QString& path, const OpenFileExInfo& openInfo
         });
         return false;
     }
+    // Every photo the user opens may leave its own out-of-memory line in the
+    // log: the handler logs once per arming.
+    QOV_ztnv7::enableOutOfMemoryLogging();
     QString error;
     bool opened = false;
     if (!m_engine) {

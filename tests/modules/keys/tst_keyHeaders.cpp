@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QSet>
+#include <QUuid>
 
 // The program's key headers and the shared library's constants name the same
 // things with the same texts.
@@ -79,11 +80,38 @@ private slots:
         QCOMPARE(program, library);
     }
 
-    // Tool identifiers become lower-case brace text; the snapshot identifiers are the shared ones.
+    // Each tool identifier is its own UUID and becomes lower-case brace text, the form the engine key
+    // and the undo records hold.
+    void toolIdentifierTexts_data()
+    {
+        QTest::addColumn<QUuid>("identifier");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("mask panel") << CorrectionToolIds::kLuminosityMaskPanel
+                                    << QStringLiteral("{b14e3f59-62d0-473c-b742-b044f83fe960}");
+        QTest::newRow("mask brush") << CorrectionToolIds::kMaskBrush
+                                    << QStringLiteral("{b15e3c59-12d0-4777-b742-b044f83ae960}");
+        QTest::newRow("crop") << CorrectionToolIds::kCrop << QStringLiteral("{46b4e854-e0a9-4846-bb63-68f0f08231d7}");
+        QTest::newRow("horizon") << CorrectionToolIds::kHorizon
+                                 << QStringLiteral("{607629db-ddc0-472d-b017-998617845a5b}");
+        QTest::newRow("vignetting centre") << CorrectionToolIds::kArtisticVignettingCenter
+                                           << QStringLiteral("{ea9db607-3ae0-40e8-8d8a-0b8e1a7b6710}");
+        QTest::newRow("blur vignetting centre") << CorrectionToolIds::kBlurVignettingCenter
+                                                << QStringLiteral("{e43dd929-f129-40ed-8677-972edfb466d3}");
+        QTest::newRow("original snapshot") << CorrectionToolIds::kNoCorrectionSnapshot
+                                           << QStringLiteral("{77a27c3c-be20-49ea-a3eb-ffa7cd92a0d4}");
+        QTest::newRow("auto-corrected snapshot") << CorrectionToolIds::kAutoCorrectionSnapshot
+                                                 << QStringLiteral("{4a2623fd-b877-46c4-9aab-152ca86e2a64}");
+    }
+    void toolIdentifierTexts()
+    {
+        QFETCH(QUuid, identifier);
+        QFETCH(QString, text);
+        QCOMPARE(identifier.toString(), text);
+    }
+
+    // The snapshot identifiers are the shared ones; no two tools share one.
     void toolIdentifiers()
     {
-        QCOMPARE(CorrectionToolIds::kCrop.toString(), QStringLiteral("{46b4e854-e0a9-4846-bb63-68f0f08231d7}"));
-        QVERIFY(CorrectionToolIds::kHorizon.toString() != QStringLiteral("{607629DB-DDC0-472D-B017-998617845A5B}"));
         QCOMPARE(CorrectionToolIds::kNoCorrectionSnapshot, QOV_ztnv7::kNoCorrectionSnapshotId);
         QCOMPARE(CorrectionToolIds::kAutoCorrectionSnapshot, QOV_ztnv7::kAutoCorrectedSnapshotId);
         QCOMPARE(CorrectionToolIds::kNoCorrectionSnapshot, QUuid(QString(InterfaceConstants::kOriginalSnapshotId)));

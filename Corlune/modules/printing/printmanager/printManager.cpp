@@ -4,6 +4,7 @@
 #include "printPreviewWindow.h"
 
 #include <loggerSupport/qovLog.h>
+#include <utilsDll/memory/outOfMemoryHandler.h>
 
 #include <QPainter>
 #include <QPrinter>
@@ -109,6 +110,8 @@ void CPrintManager::onShowWindow(int width, int height)
 void CPrintManager::onImageStarted()
 {
     m_imageReady = false;
+    // Each picture sent for printing may leave its own out-of-memory line.
+    QOV_ztnv7::enableOutOfMemoryLogging();
 }
 
 void CPrintManager::onImageReceived()

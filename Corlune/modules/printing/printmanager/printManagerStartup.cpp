@@ -9,28 +9,17 @@
 #include <storageLocation/storageLocation.h>
 #include <utilsDll/crashReport/crashWatcher.h>
 #include <utilsDll/language/languageManager.h>
+#include <utilsDll/memory/outOfMemoryHandler.h>
 #include <utilsDll/settings/settings.h>
 
 #include <QCommandLineParser>
 #include <QImageReader>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
 
 namespace {
 
 const QString kPrintFirstImageToOption = QStringLiteral("printFirstImageTo");
-
-// Logs the first failed allocation; each failure reaches its caller as
-// std::bad_alloc.
-void onOutOfMemory()
-{
-    static std::atomic<bool> logged{false};
-    if (!logged.exchange(true))
-        LOG_E("Out Of Memory!!!!!");
-    throw std::bad_alloc();
-}
 
 QCommandLineOption valueOption(const QString& name)
 {
@@ -74,7 +63,7 @@ int runPrintManager(int argc, char* argv[])
     QOV_ztnv7::CCrashWatcher crashWatcher(QStringLiteral("ztnv5PrintManager"));
     crashWatcher.startModule(parser.value(kStandaloneCrashFlagOption) + kCrashKeySuffix);
     LOG_D("Linux");
-    std::set_new_handler(&onOutOfMemory);
+    QOV_ztnv7::installOutOfMemoryHandler();
     QOV_ztnv7::CLanguageManager::getInstance().loadLanguageForApp();
 
     CPrintManager manager(parser.value(kManagerToSenderServerNameOption),

@@ -129,9 +129,10 @@ CProcessEngineAgentProvider::CProcessEngineAgentProvider(const QovImageProxyPtr&
     : CSequentialAgentProvider(image)
 {
     if (image && image->image()) {
-        const Qov::Size size = image->image()->Size();
-        LOG_D("CProcessEngineAgentProvider::CProcessEngineAgentProvider: Image loaded. Size: " << size.Width() << ", "
-                                                                                               << size.Height());
+        const Qov::Image& loaded = *image->image();
+        LOG_D("Image loaded. Size: " << loaded.Width() << ", " << loaded.Height());
+        LOG_D("Pixel size: 0x" << std::hex << loaded.PixelSize());
+        LOG_D("Pixel type: " << int(loaded.GetSampleType()));
     }
 }
 

@@ -11,12 +11,15 @@
 
 #include <printmanager/printManager.h>
 #include <printmanager/printPreviewWindow.h>
+#include <utilsDll/memory/outOfMemoryHandler.h>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QPrinter>
 #include <QProcess>
 #include <QSignalSpy>
+
+#include <new>
 
 using namespace PrintTest;
 
@@ -71,6 +74,7 @@ private slots:
     void malformedHeaderEndsTheLink_data();
     void malformedHeaderEndsTheLink();
     void hideReplacesTheWindowAndQuitOrDisconnectEnds();
+    void eachPictureToPrintArmsTheOutOfMemoryLine();
 
     void startUpWithoutAnOptionEndsAtOnce_data();
     void startUpWithoutAnOptionEndsAtOnce();
@@ -261,6 +265,27 @@ void CPrintManagerLinkTest::hideReplacesTheWindowAndQuitOrDisconnectEnds()
         bench.main.out()->disconnectFromServer();
         QTRY_COMPARE(bench.finished.count(), 1);
     }
+}
+
+// A failure while a later picture is printed is logged too, not only the
+// first failure of the run.
+void CPrintManagerLinkTest::eachPictureToPrintArmsTheOutOfMemoryLine()
+{
+    const QString line = QStringLiteral("OutOfMemoryHandler: Out Of Memory!!!!!");
+    QOV_ztnv7::installOutOfMemoryHandler();
+    QVERIFY_THROWS_EXCEPTION(std::bad_alloc, QOV_ztnv7::OutOfMemoryHandler());
+    LinkBench bench;
+    QVERIFY(bench.main.accept());
+    bench.main.send(showCommand(20, 10));
+    qsizetype mark = m_log.mark();
+    QVERIFY_THROWS_EXCEPTION(std::bad_alloc, QOV_ztnv7::OutOfMemoryHandler());
+    QCOMPARE(m_log.since(mark).count(line), 0);
+    bench.main.send(imageCommand(patternImage(20, 10), QStringLiteral("a.jpg")));
+    QTRY_VERIFY(bench.manager.isImageReady());
+    mark = m_log.mark();
+    QVERIFY_THROWS_EXCEPTION(std::bad_alloc, QOV_ztnv7::OutOfMemoryHandler());
+    QVERIFY_THROWS_EXCEPTION(std::bad_alloc, QOV_ztnv7::OutOfMemoryHandler());
+    QCOMPARE(m_log.since(mark).count(line), 1);
 }
 
 void CPrintManagerLinkTest::startUpWithoutAnOptionEndsAtOnce_data()

@@ -10,6 +10,7 @@
 
 #include <Qov/Agent.h>
 #include <Qov/ColorSpace.h>
+#include <Qov/Image.h>
 #include <Qov/Exception.h>
 #include <Qov/Progress.h>
 #include <Qov/Target.h>
@@ -17,6 +18,7 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <cstring>
 
 using EngineTest::CRecordingImageTask;
@@ -330,6 +332,25 @@ private slots:
         QVERIFY(plain && plain != histogram);
         provider.releaseTarget(plain, nullptr);
         QVERIFY(!provider.agent()->GetTarget("plain"));
+    }
+
+    void providerLogsTheImageItRendersOnce()
+    {
+        // The render provider names the image in three lines, each under its own name once.
+        const Qov::Image& image = *m_session.photo->image();
+        QVERIFY(image.PixelSize() > 0);
+        m_log.newLines();
+        CProcessEngineAgentProvider provider(m_session.photo);
+        const QStringList lines = m_log.newLines();
+        const QString prefix = QStringLiteral("CProcessEngineAgentProvider::CProcessEngineAgentProvider: ");
+        for (const QString& message : QStringList{
+                 QStringLiteral("Image loaded. Size: %1, %2").arg(kPhotoWidth).arg(kPhotoHeight),
+              QStringLiteral("Pixel size: 0x%1").arg(image.PixelSize(), 0, 16),
+              QStringLiteral("Pixel type: %1").arg(int(image.GetSampleType()))}) {
+            const auto said = [&](const QString& line) { return line.trimmed().endsWith(prefix + message); };
+            QVERIFY2(std::count_if(lines.cbegin(), lines.cend(), said) == 1, qPrintable(message));
+        }
+        QVERIFY(!m_log.text().contains(prefix + prefix));
     }
 
     void providerWithoutImageAnswersNoTarget()

@@ -1,11 +1,34 @@
+// The out-of-memory handler: one log line per arming, every failure a
+// std::bad_alloc, and the editor window arming it again for each photo it
+// takes in, from a file or from the photo host.
+
+#include "../mainWindow/testApplication.h"
+#include <programWindow.h>
+
 #include <logCapture.h>
 #include <qovTestSupport.h>
 
-#include <vqStandalone/application/outOfMemoryHandler.h>
+#include <utilsDll/memory/outOfMemoryHandler.h>
+
+#include <Qov/FileFormat.h>
+
+#include <QScopeGuard>
+#include <QSignalSpy>
 
 #include <limits>
 #include <new>
 #include <vector>
+
+using QOV_ztnv7::enableOutOfMemoryLogging;
+using QOV_ztnv7::installOutOfMemoryHandler;
+using QOV_ztnv7::OutOfMemoryHandler;
+using CWindowApplication = WindowTest::CTestApplication;
+
+namespace {
+
+const QString kLine = QStringLiteral("OutOfMemoryHandler: Out Of Memory!!!!!");
+
+} // namespace
 
 class COutOfMemoryHandlerTest : public QObject
 {
@@ -14,6 +37,8 @@ private slots:
     void initTestCase();
     void logsOncePerArming();
     void failedAllocationSurfacesAsBadAlloc();
+    void eachPhotoTakenInArmsTheLineAgain_data();
+    void eachPhotoTakenInArmsTheLineAgain();
 
 private:
     QovTest::CLogCapture m_log{QStringLiteral("oom")};
@@ -31,11 +56,11 @@ void COutOfMemoryHandlerTest::logsOncePerArming()
     installOutOfMemoryHandler();
     QVERIFY_THROWS_EXCEPTION(std::bad_alloc, OutOfMemoryHandler());
     QVERIFY_THROWS_EXCEPTION(std::bad_alloc, OutOfMemoryHandler());
-    QCOMPARE(m_log.since(mark).count(QStringLiteral("OutOfMemoryHandler: Out Of Memory!!!!!")), 1);
+    QCOMPARE(m_log.since(mark).count(kLine), 1);
 
     enableOutOfMemoryLogging();
     QVERIFY_THROWS_EXCEPTION(std::bad_alloc, OutOfMemoryHandler());
-    QCOMPARE(m_log.since(mark).count(QStringLiteral("Out Of Memory!!!!!")), 2);
+    QCOMPARE(m_log.since(mark).count(kLine), 2);
 }
 
 void COutOfMemoryHandlerTest::failedAllocationSurfacesAsBadAlloc()
@@ -57,8 +82,53 @@ void COutOfMemoryHandlerTest::failedAllocationSurfacesAsBadAlloc()
     }
     QVERIFY(caught);
     QVERIFY(std::get_new_handler() == &OutOfMemoryHandler);
-    QVERIFY(m_log.since(mark).contains(QStringLiteral("Out Of Memory!!!!!")));
+    QVERIFY(m_log.since(mark).contains(kLine));
 }
 
-QOV_TEST_GUILESS_MAIN(COutOfMemoryHandlerTest)
+void COutOfMemoryHandlerTest::eachPhotoTakenInArmsTheLineAgain_data()
+{
+    QTest::addColumn<bool>("fromPhotoHost");
+    QTest::newRow("photo opened from its file") << false;
+    QTest::newRow("photo handed over by the photo host") << true;
+}
+
+void COutOfMemoryHandlerTest::eachPhotoTakenInArmsTheLineAgain()
+{
+    // A failure long after the start, once a photo is open, is logged too: the window arms the
+    // line again for each photo, however many failures the run had before.
+    QFETCH(bool, fromPhotoHost);
+    const LaunchMode mode = fromPhotoHost ? LaunchMode::Photoshop : LaunchMode::Standalone;
+    CWindowApplication::instance().mode = mode;
+    QovTest::CProgramSession session;
+    session.launchMode = mode;
+    session.start();
+    CWindowApplication::instance().window = session.window.get();
+    const auto stop = qScopeGuard([&session] {
+        CWindowApplication::instance().window = nullptr;
+        session.stop();
+    });
+
+    installOutOfMemoryHandler();
+    QVERIFY_THROWS_EXCEPTION(std::bad_alloc, OutOfMemoryHandler());
+    qsizetype mark = m_log.mark();
+    QVERIFY_THROWS_EXCEPTION(std::bad_alloc, OutOfMemoryHandler());
+    QCOMPARE(m_log.since(mark).count(kLine), 0);
+
+    if (fromPhotoHost) {
+        QSignalSpy shown(session.window.get(), &CMainWindow::firstPreviewShown);
+        const QovImageProxyPtr photo = QovTest::CProgramSession::loadPhoto(QovTest::CProgramSession::kSmallPhoto);
+        QVERIFY(photo);
+        QVERIFY(session.window->openPhotoshopImage(photo, Qov::kFileFormatJPEG));
+        QVERIFY(!shown.isEmpty() || shown.wait(QovTest::CProgramSession::kWaitMs));
+        QVERIFY(session.settle());
+    } else {
+        QVERIFY(session.open(QovTest::CProgramSession::photoPath(QovTest::CProgramSession::kSmallPhoto)));
+    }
+    mark = m_log.mark();
+    QVERIFY_THROWS_EXCEPTION(std::bad_alloc, OutOfMemoryHandler());
+    QVERIFY_THROWS_EXCEPTION(std::bad_alloc, OutOfMemoryHandler());
+    QCOMPARE(m_log.since(mark).count(kLine), 1);
+}
+
+QOV_TEST_MAIN_IMPL(COutOfMemoryHandlerTest, CWindowApplication)
 #include "tst_outOfMemoryHandler.moc"

@@ -18,6 +18,8 @@ std::atomic<bool> logNextFailure{false};
 
 } // namespace
 
+namespace QOV_ztnv7 {
+
 void installOutOfMemoryHandler()
 {
     enableOutOfMemoryLogging();
@@ -40,3 +42,5 @@ void OutOfMemoryHandler()
     }
     throw std::bad_alloc();
 }
+
+} // namespace QOV_ztnv7
