@@ -16,6 +16,7 @@
 #include <loggerSupport/loggerInterface.h>
 #include <storageLocation/storageLocation.h>
 
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -65,6 +66,27 @@ public:
         for (const QString& line : newLines())
             count += line.contains(text) ? 1 : 0;
         return count;
+    }
+
+    // Whether a log line's text names the logging function twice, as
+    // "C::f: C::f: ...", "ns::f: f: ..." or "C::f: C::g: ...": the logging
+    // macro names the function already, so a message must not start with a
+    // function's name.
+    static bool namesItsFunctionTwice(const QString& line)
+    {
+        static const QRegularExpression twice(
+            QStringLiteral(R"( - (?:[^\s:]+::)*([^\s:]+): (?:(?:[^\s:]+::)*\1|[^\s:]+(?:::[^\s:]+)+): )"));
+        return twice.match(line).hasMatch();
+    }
+
+    // The lines logged so far that name their function twice.
+    QStringList linesNamingTheirFunctionTwice() const
+    {
+        QStringList found;
+        for (const QString& line : text().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (namesItsFunctionTwice(line))
+                found << line;
+        return found;
     }
 
 private:

@@ -39,7 +39,7 @@ void logTargerError(const Qov::Target* target, int scale, Qov::Progress* progres
     if (status.code == 0 || status.code == 3)
         return;
     const QString message = status.messages.empty() ? QString() : QString::fromStdString(status.messages.back());
-    LOG_E("logTargerError: " << QStringLiteral("CE processing error at scale %1: %2").arg(scale).arg(message));
+    LOG_E(QStringLiteral("CE processing error at scale %1: %2").arg(scale).arg(message));
 }
 
 bool cancelledFor(const Qov::Progress* progress, const CBaseQovImageTask* task)
@@ -154,7 +154,7 @@ bool CBaseQovImageTask::run(IQovAgentProvider* provider, Qov::Progress& progress
             }
         }
     } catch (const Qov::Exception& e) {
-        LOG_W("CBaseQovImageTask::run: " << QStringLiteral(
+        LOG_W(QStringLiteral(
                                                 "Warning! Qov exception '%1' was occurred. Detailed description: ")
                                                 .arg(QString::fromStdString(e.Name()))
                                          << QString::fromStdString(e.Description()));
@@ -327,10 +327,10 @@ std::string GetValidIccProfile(const std::string& path)
     Qov::ColorSpace* colorSpace = new Qov::ColorSpace(path);
     std::string result;
     if (colorSpace->IsValidForReadingData()) {
-        LOG_D("IccProfile::GetValidIccProfile: Used ICC profile file path: " << QString::fromStdString(path));
+        LOG_D("Used ICC profile file path: " << QString::fromStdString(path));
         result = path;
     } else {
-        LOG_W("IccProfile::GetValidIccProfile: Current output ICC profile is invalid: \""
+        LOG_W("Current output ICC profile is invalid: \""
               << QString::fromStdString(path) << "\", sRGB will be used instead.");
         result = "sRGB";
     }

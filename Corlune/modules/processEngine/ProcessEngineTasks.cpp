@@ -466,7 +466,7 @@ void CProcessEngineBaseRotationTask::onEndedWithoutResult(ETaskEnd)
     m_reported = true;
     auto* target = dynamic_cast<IRotationResultReceiver*>(m_receiver.data());
     if (!target) {
-        LOG_W("CProcessEngineBaseRotationTask::onEndedWithoutResult: the receiver takes no rotation results");
+        LOG_W("the receiver takes no rotation results");
         return;
     }
     const bool posted = QMetaObject::invokeMethod(
@@ -474,7 +474,7 @@ void CProcessEngineBaseRotationTask::onEndedWithoutResult(ETaskEnd)
         [target, image = initialImage(), orientation = m_orientation] { target->onRotationFailed(image, orientation); },
         Qt::QueuedConnection);
     if (!posted)
-        LOG_E("CProcessEngineBaseRotationTask::onEndedWithoutResult: the rotation's failure could not be posted");
+        LOG_E("the rotation's failure could not be posted");
 }
 
 bool CProcessEngineBaseRotationTask::isCurrentOrientation() const

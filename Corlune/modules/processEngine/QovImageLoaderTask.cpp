@@ -130,7 +130,7 @@ public:
     void updateTargetParameters(const std::string& name, const Qov::Dictionary& dictionary) override
     {
         if (agent && !agent->UpdateParameters(name, dictionary))
-            LOG_E("CQovImageLoaderTask::pimpl::updateTargetParameters: Cannot update target " << QString::fromStdString(
+            LOG_E("Cannot update target " << QString::fromStdString(
                       name) << " parameters: " << QString::fromStdString(dictionary.OrderedStringRepr(std::string())));
     }
     bool scheduleThreadGraphProcess(const std::string&, unsigned, const Qov::Rect*, Qov::Progress*) override
@@ -178,7 +178,7 @@ bool CQovImageLoaderTask::run(IQovAgentProvider* provider, Qov::Progress& progre
         m_d->errorText = QStringLiteral("user can't read the file");
     onProcessingFailed(wasCancelled);
     if (!wasCancelled)
-        LOG_W("CQovImageLoaderTask::run: " << QStringLiteral("Failed to load of %1 from %2: %3")
+        LOG_W(QStringLiteral("Failed to load of %1 from %2: %3")
                                                   .arg(isSmallLoad() ? QStringLiteral("EXIF image")
                                                                      : QStringLiteral("FULL image"),
                                                        m_d->fileInfo.filePath(), m_d->errorText));

@@ -453,7 +453,7 @@ int CApplication::initialize(const QStringList& commandLine)
             loadDataFromPS();
             return m_hooks->startPhotoshop(*this, m_photoshopData.showUI());
         default:
-            LOG_E("CApplication::initializeLaunchModule: unknown launch module " << m_launchModule);
+            LOG_E("unknown launch module " << m_launchModule);
             return AppInitCode::kStartFailed;
         }
     }

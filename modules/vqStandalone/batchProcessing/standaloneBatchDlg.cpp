@@ -504,7 +504,7 @@ Qov::Dictionary CStandaloneBatchDlg::dictionaryForFile(const QString& path, cons
             flags = CeUtils::describeImageFlags(fileFormat, metadata);
         image->Release();
     } else {
-        LOG_W("CStandaloneBatchDlg::dictionaryForFile: no information from " << path);
+        LOG_W("no information from " << path);
     }
     Qov::Dictionary dictionary = CeUtils::enableVQCorrections(presetDictionary, kind, flags, ImageOrientation(1));
     if (fileFormat == Qov::kFileFormatOwnCamera)
@@ -524,7 +524,7 @@ bool CStandaloneBatchDlg::prepareBatch()
     const IPresetLookup* presets = presetLookup();
     m_presetDictionary = presets ? presets->dictionaryForPreset(m_presetId) : Qov::Dictionary();
     if (!presets)
-        LOG_W("CStandaloneBatchDlg::prepareBatch: no preset library; the photos get the default look");
+        LOG_W("no preset library; the photos get the default look");
 
     const QStringList outputs = batchOutputPaths(m_files, rules);
     bool remembered = false;
@@ -566,7 +566,7 @@ void CStandaloneBatchDlg::startProcessing()
     m_summary = SBatchSummary();
     m_tally.start(m_batchData.inputFiles, m_batchData.outputFiles);
     const int total = m_tally.fileCount();
-    LOG_I("CStandaloneBatchDlg::startProcessing: " << total << " files with the preset " << m_presetId);
+    LOG_I(total << " files with the preset " << m_presetId);
     // The photos' dictionaries are built off the GUI thread while the
     // progress dialog already shows; the saver gets the batch after them.
     const Qov::Dictionary preset = m_presetDictionary;
@@ -658,7 +658,7 @@ void CStandaloneBatchDlg::onProcessingFinished()
 
     // Files the saver never reported (it went away) were not written.
     m_summary = m_tally.summary(m_skipped, m_canceled ? OperationCanceled : ProcessingError);
-    LOG_I("CStandaloneBatchDlg::onProcessingFinished: processed "
+    LOG_I("processed "
           << m_summary.processed << ", skipped " << m_summary.skipped << ", failed " << m_summary.failures.size()
           << (m_canceled ? " (cancelled)" : ""));
     if (auto* app = dynamic_cast<IApplication*>(QCoreApplication::instance()); app && app->usageStatistics())

@@ -153,9 +153,9 @@ bool CProcessEngineOpening::openFile(const QString& path, bool pluginMode, const
     if (strError)
         strError->clear();
     m_document.waitUntilProcessingIsActive(ImageProcessing);
-    LOG_D("CProcessEngineOpening::openFile: " << QStringLiteral("Trying to open '%1' file").arg(path));
+    LOG_D(QStringLiteral("Trying to open '%1' file").arg(path));
     if (m_opening) {
-        LOG_W("CProcessEngineOpening::openFile: " << path << " is not opened: another photo is still being read");
+        LOG_W(path << " is not opened: another photo is still being read");
         return false;
     }
     SImageFileRead read;
@@ -187,7 +187,7 @@ bool CProcessEngineOpening::readFile(const QString& path, QString* strError)
     if (strError)
         strError->clear();
     if (m_opening) {
-        LOG_W("CProcessEngineOpening::readFile: " << path << " is not read: another photo is still being read");
+        LOG_W(path << " is not read: another photo is still being read");
         return false;
     }
     // Read on a worker while the window keeps painting, as the open does;

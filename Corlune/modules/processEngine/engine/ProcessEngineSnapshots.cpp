@@ -128,7 +128,7 @@ void CProcessEngineSnapshots::reprocessSnapshot(const QUuid& snapshotId, bool is
     // An unknown id has nothing to show: the before view keeps what it shows.
     const auto found = m_snapshots.constFind(snapshotId);
     if (found == m_snapshots.cend()) {
-        LOG_W("CProcessEngineSnapshots::reprocessSnapshot: unknown snapshot " << snapshotId.toString());
+        LOG_W("unknown snapshot " << snapshotId.toString());
         return;
     }
     applySnapshotAsBefore(found.value());

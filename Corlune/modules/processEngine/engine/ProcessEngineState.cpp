@@ -154,7 +154,7 @@ void CProcessEngineState::deserialize(const QByteArray& data, bool reload, const
     if (target != m_queries.currentImageRotation()) {
         QOV_ztnv7::COperationCompletionWaiter waiter(true);
         if (!waiter.makeConnection(&m_rotation, &CProcessEngineRotation::rotationCompleted))
-            LOG_E("CProcessEngineState::deserialize: cannot wait for the end of the rotation");
+            LOG_E("cannot wait for the end of the rotation");
         if (m_rotation.rotateImageFromInitialState(target))
             waiter.startWaiting(-1);
         m_previews.reprocessSide(false, false);

@@ -103,19 +103,19 @@ void CThumbnailWorkers::pimpl::run(CBaseTask* task, CSequentialAgentProvider& ag
     // The thumbnails render with the corrections the previews use.
     const Qov::CalibrationModule* module = renderProvider ? renderProvider->cafModule() : nullptr;
     if (agent.agent() && agent.cafModule() != module && !agent.setCafModule(module))
-        LOG_W("CThumbnailWorkers::run: the thumbnail agent did not take the calibration module");
+        LOG_W("the thumbnail agent did not take the calibration module");
     try {
         Qov::Progress progress(&cancel);
         task->connectResultSignals(receiver);
         task->markRunStarted();
         task->run(&agent, progress);
     } catch (const Qov::Exception& e) {
-        LOG_W("CThumbnailWorkers::run: " << task->id() << ": exception of Qov framework ("
+        LOG_W(task->id() << ": exception of Qov framework ("
                                          << QString::fromLocal8Bit(e.Name())
                                          << "): " << QString::fromLocal8Bit(e.Description()));
         task->onEndedWithoutResult(ETaskEnd::Failed);
     } catch (const std::exception& e) {
-        LOG_E("CThumbnailWorkers::run: " << task->id() << " failed with an exception: " << e.what());
+        LOG_E(task->id() << " failed with an exception: " << e.what());
         task->onEndedWithoutResult(ETaskEnd::Failed);
     }
 }

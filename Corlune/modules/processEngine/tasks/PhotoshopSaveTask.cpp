@@ -46,7 +46,7 @@ bool CProcessEngineSavePSImageTask::runProcessing(IQovAgentProvider* agents, Qov
     Qov::COutputBuffer buffer{outputSampleType(), Qov::kSampleLayoutRGB, pixels->Width(), pixels->Height(),
                               pixels->Stride(), pixels->Buffer(0)};
     if (!render.renderInto(buffer, progress) || cancelled(progress)) {
-        LOG_D("CProcessEngineSavePSImageTask::runProcessing: the render failed: "
+        LOG_D("the render failed: "
               << QString::fromStdString(render.error()));
         return false;
     }
@@ -72,7 +72,7 @@ CProcessEngineSavePSImageWaiter::~CProcessEngineSavePSImageWaiter() = default;
 bool CProcessEngineSavePSImageWaiter::wait()
 {
     if (!m_initialImage.toStrongRef()) {
-        LOG_E("CProcessEngineSavePSImageWaiter::wait: Initial image is not set");
+        LOG_E("Initial image is not set");
         return false;
     }
     // The task may have ended before the wait began (dropped at once by a
@@ -80,7 +80,7 @@ bool CProcessEngineSavePSImageWaiter::wait()
     const int code = m_earlyCode >= 0 ? m_earlyCode : m_loop.exec();
     if (code == 0)
         return true;
-    LOG_E("CProcessEngineSavePSImageWaiter::wait: Wrong result: " << code);
+    LOG_E("Wrong result: " << code);
     return false;
 }
 

@@ -187,7 +187,7 @@ Qov::FileFormat CProcessEngineSaveToFileTask::writtenFormat() const
 {
     const Qov::FileFormat byExtension = Qov::GetFileFormatFromPath(utf8(m_path));
     if (m_fileFormat != -1 && m_fileFormat != byExtension)
-        LOG_W("CProcessEngineSaveToFileTask::writtenFormat: Format "
+        LOG_W("Format "
               << m_fileFormat << " asked for " << m_path << ", written as " << int(byExtension) << " by its extension");
     return byExtension;
 }
@@ -204,8 +204,7 @@ void CProcessEngineSaveToFileTask::sendResult(const PixelDataPtr& pixels, uint32
             emit saveImageToFileCompleted(initialImage(), format);
             return;
         }
-        LOG_D("CProcessEngineSaveToFileTask::sendResult: "
-              << QStringLiteral("Failed to save of %1: %2").arg(m_path, QString::fromStdString(status.GetMessage())));
+        LOG_D(QStringLiteral("Failed to save of %1: %2").arg(m_path, QString::fromStdString(status.GetMessage())));
     }
     onProcessingFailed(false);
 }
@@ -217,7 +216,7 @@ bool CProcessEngineSaveToFileTask::runProcessing(IQovAgentProvider* agents, Qov:
     const bool wholeOutput = scale() == 0 && (subRect().width() <= 0 || subRect().height() <= 0);
     if (!target || !wholeOutput || !image || !image->image() || !canSaveInBands(m_path)) {
         // Said in the log because the saver's memory cap counts on saves written in bands.
-        LOG_I("CProcessEngineSaveToFileTask::runProcessing: " << m_path << " is rendered whole before it is written");
+        LOG_I(m_path << " is rendered whole before it is written");
         return CProcessEngineSaveTask::runProcessing(agents, target, progress);
     }
     const Qov::FileFormat format = writtenFormat();
@@ -225,13 +224,12 @@ bool CProcessEngineSaveToFileTask::runProcessing(IQovAgentProvider* agents, Qov:
     if (saveTargetInBands(
             *target, m_path, m_jpegQuality, m_tiffCompression, eightBit(), image->image()->GetMetadata(), progress,
             [this, progress] { return cancelled(progress); }, status)) {
-        LOG_I("CProcessEngineSaveToFileTask::runProcessing: " << m_path << " written in bands");
+        LOG_I(m_path << " written in bands");
         markEndReported();
         emit saveImageToFileCompleted(initialImage(), format);
         return true;
     }
-    LOG_D("CProcessEngineSaveToFileTask::runProcessing: "
-          << QStringLiteral("Failed to save of %1: %2").arg(m_path, QString::fromStdString(status.GetMessage())));
+    LOG_D(QStringLiteral("Failed to save of %1: %2").arg(m_path, QString::fromStdString(status.GetMessage())));
     return false;
 }
 

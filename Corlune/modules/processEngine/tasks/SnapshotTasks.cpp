@@ -166,7 +166,7 @@ Qov::Dictionary CProcessEnginePresetThumbnailTask::getDictionaryParameters()
         presets->findPresetParams(kDefaultPresetId, defaults);
         dictionary = CPresetDictionary::convertPresetParamsToDictionary(defaults, parameters);
     } else {
-        LOG_W("CProcessEnginePresetThumbnailTask::getDictionaryParameters: Unknown preset "
+        LOG_W("Unknown preset "
               << id() << ": no thumbnail is rendered");
     }
 

@@ -350,7 +350,6 @@ private slots:
             const auto said = [&](const QString& line) { return line.trimmed().endsWith(prefix + message); };
             QVERIFY2(std::count_if(lines.cbegin(), lines.cend(), said) == 1, qPrintable(message));
         }
-        QVERIFY(!m_log.text().contains(prefix + prefix));
     }
 
     void providerWithoutImageAnswersNoTarget()
@@ -476,6 +475,14 @@ private slots:
         // Remembered: a profile that became unreadable still answers as first checked.
         QVERIFY(QFile::remove(good));
         QCOMPARE(IccProfile::GetValidIccProfile(good.toStdString()), good.toStdString());
+    }
+
+    // Every line logged on the way names its function once: the logging
+    // macro names it, so no message repeats the name.
+    void noLineNamesItsFunctionTwice()
+    {
+        const QStringList twice = m_log.linesNamingTheirFunctionTwice();
+        QVERIFY2(twice.isEmpty(), qPrintable(twice.join(QLatin1Char('\n'))));
     }
 
 private:

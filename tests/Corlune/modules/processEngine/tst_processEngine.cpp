@@ -30,6 +30,8 @@
 #include <QReadLocker>
 #include <QSignalSpy>
 
+#include <algorithm>
+
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -272,10 +274,16 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, expected);
         QString error;
+        m_log.newLines();
         QVERIFY(!m_engine->openFile(path, false, Qov::Dictionary(), &error));
         QCOMPARE(error, expected);
         QVERIFY(!m_engine->isPictureLoaded());
         QVERIFY(!m_engine->isProcessingActive());
+        // The attempt is logged once, under the name of the function once.
+        const QStringList lines = m_log.newLines();
+        QCOMPARE(lines.filter(QStringLiteral("Trying to open '%1' file").arg(path)).size(), 1);
+        QVERIFY2(std::none_of(lines.cbegin(), lines.cend(), &QovTest::CLogCapture::namesItsFunctionTwice),
+                 qPrintable(lines.join(QLatin1Char('\n'))));
         // Read ahead, the file fails the same way.
         m_engine->prefetchFile(path);
         error.clear();

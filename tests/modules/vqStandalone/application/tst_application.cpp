@@ -171,6 +171,7 @@ private slots:
     void forwardedMessageOpensWhatExists();
     void messageDuringModalDialogIsQueued();
     void startRemovesWhatKilledSavesLeft();
+    void noLineNamesItsFunctionTwice();
 
 private:
     QStringList m_boxTexts;
@@ -727,6 +728,13 @@ void CApplicationTest::startRemovesWhatKilledSavesLeft()
     QTRY_VERIFY(!QFile::exists(partial));
     QTRY_COMPARE(QDir(record.path()).entryList(QDir::Files), QStringList());
     Qov::SetSaveRecordFolder(std::string());
+}
+
+// Every line the start-ups above logged names its function once.
+void CApplicationTest::noLineNamesItsFunctionTwice()
+{
+    const QStringList twice = m_log.linesNamingTheirFunctionTwice();
+    QVERIFY2(twice.isEmpty(), qPrintable(twice.join(QLatin1Char('\n'))));
 }
 
 QOV_TEST_MAIN_IMPL(CApplicationTest, CApplication)

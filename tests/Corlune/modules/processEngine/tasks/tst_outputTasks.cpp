@@ -608,6 +608,14 @@ private slots:
         QCOMPARE(QSize(pixels->Width(), pixels->Height()), QSize(600, 400));
     }
 
+    // Every line logged on the way names its function once: the logging
+    // macro names it, so no message repeats the name.
+    void noLineNamesItsFunctionTwice()
+    {
+        const QStringList twice = m_log.linesNamingTheirFunctionTwice();
+        QVERIFY2(twice.isEmpty(), qPrintable(twice.join(QLatin1Char('\n'))));
+    }
+
 private:
     QovTest::CLogCapture m_log{QStringLiteral("tst_outputTasks")};
     QovTest::CProgramSession m_session;
