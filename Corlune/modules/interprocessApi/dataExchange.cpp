@@ -9,29 +9,52 @@ namespace IPC {
 
 CDataExchange::CDataExchange(CTcpTransport* transport, const QString& peerId, QObject* parent)
     : QObject(parent)
-    , m_transport(transport)
     , m_peerId(peerId)
 {
-    ASSERT_X_RETURN(transport, "no transport");
+    setTransport(transport);
+}
+
+void CDataExchange::setTransport(CTcpTransport* transport)
+{
+    if (m_transport)
+        m_transport->disconnect(this);
+    m_transport = transport;
+    if (!transport)
+        return;
+    connect(transport, &CTcpTransport::dataWasSent, this, &CDataExchange::onDataWasSent);
     connect(transport, &CTcpTransport::incomingDataReceived, this, &CDataExchange::onIncomingData);
-    connect(transport, &CTcpTransport::sendingErrorOccurred, this,
-            [this](const QString& receiverId, const QString& error) {
-                if (receiverId == m_peerId)
-                    emit sendingErrorOccurred(error);
-            });
-    // A connection that never proved the token is nobody's error of ours:
-    // the transport sums those up in its log.
-    connect(transport, &CTcpTransport::readingErrorOccurred, this,
-            [this](const QString& senderId, const QString& error) {
-                if (senderId == m_peerId)
-                    emit readingErrorOccurred(error);
-            });
+    connect(transport, &CTcpTransport::sendingErrorOccurred, this, &CDataExchange::onSendingErrorOccurred);
+    connect(transport, &CTcpTransport::readingErrorOccurred, this, &CDataExchange::onReadingErrorOccurred);
 }
 
 void CDataExchange::sendCommand(const CJSonProtocolData& command)
 {
-    if (m_transport)
-        m_transport->sendData(m_peerId, command.toByteArray());
+    ASSERT_X_RETURN(m_transport, "no transport to send " + command.getDataId() + " to " + m_peerId);
+    m_transport->sendData(m_peerId, command.toByteArray());
+}
+
+void CDataExchange::onDataWasSent(const QString& receiverId, qint64 count)
+{
+    if (receiverId == m_peerId)
+        emit dataWasSent(count);
+}
+
+void CDataExchange::onSendingErrorOccurred(const QString& receiverId, const QString& error)
+{
+    if (receiverId != m_peerId)
+        return;
+    LOG_E(QStringLiteral("IPC sending error occurred: %1").arg(error));
+    emit sendingErrorOccurred(error);
+}
+
+void CDataExchange::onReadingErrorOccurred(const QString& senderId, const QString& error)
+{
+    // A connection that never proved the token is nobody's error of ours:
+    // the transport sums those up in its log.
+    if (senderId != m_peerId)
+        return;
+    LOG_E(QStringLiteral("IPC reading error occurred: %1").arg(error));
+    emit readingErrorOccurred(error);
 }
 
 void CDataExchange::onIncomingData(const QString& senderId, const QByteArray& block)

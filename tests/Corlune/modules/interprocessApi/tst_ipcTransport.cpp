@@ -9,6 +9,7 @@
 #include <interprocessApi/tcpTransport.h>
 #include <interprocessApi/transportMessage.h>
 
+#include <logCapture.h>
 #include <qovTestSupport.h>
 #include <utilsDll/settings/settings.h>
 
@@ -84,6 +85,7 @@ class TestIpcTransport : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { m_log.start(); }
     void frameGoldenBytes();
     void envelopeGoldenBytes();
     void envelopeRefusals_data();
@@ -103,8 +105,12 @@ private slots:
     void unprovedConnectionsAreCapped();
     void badCommandsDropTheConnection_data();
     void badCommandsDropTheConnection();
+    void exchangeRelaysThePeersReports();
     void leftoverTemporaryFiles_data();
     void leftoverTemporaryFiles();
+
+private:
+    QovTest::CLogCapture m_log{QStringLiteral("tst_ipcTransport")};
 };
 
 void TestIpcTransport::frameGoldenBytes()
@@ -465,6 +471,66 @@ void TestIpcTransport::badCommandsDropTheConnection()
     QCOMPARE(commands.count(), 1);
     QTest::qWait(100);
     QCOMPARE(commands.count(), 1);
+    // Logged at error level, with the reason the connection was dropped for.
+    const QString reason = errors.at(0).at(0).toString();
+    QVERIFY(!reason.isEmpty());
+    const QStringList logged =
+        m_log.newLines().filter(QStringLiteral("IPC::CDataExchange::onReadingErrorOccurred: IPC reading error occurred: ")
+                                + reason);
+    QCOMPARE(logged.size(), 1);
+    QVERIFY2(logged.at(0).contains(QStringLiteral(" ERROR ")), qPrintable(logged.at(0)));
+}
+
+// What the transport tells about the peer reaches the layer above without the
+// peer's name, errors logged; about anyone else, or from a transport the
+// exchange was bound to before, nothing does.
+void TestIpcTransport::exchangeRelaysThePeersReports()
+{
+    CTcpTransport main(kMainProgramId, kToken);
+    QVERIFY(main.open());
+    CDataExchange exchange(nullptr, kImageSaverId);
+    QSignalSpy sent(&exchange, &CDataExchange::dataWasSent);
+    QSignalSpy sendingErrors(&exchange, &CDataExchange::sendingErrorOccurred);
+    QSignalSpy readingErrors(&exchange, &CDataExchange::readingErrorOccurred);
+    const CJSonProtocolData progress = ApplicationCommand::progressCommand(50, 0, 1);
+    m_log.newLines();
+
+    // Unbound: the command goes nowhere, and says so.
+    exchange.sendCommand(progress);
+    QCOMPARE(m_log.countNew(QStringLiteral("no transport to send CProcessingProgressCommand")), 1);
+
+    exchange.setTransport(&main);
+    CTcpTransport saver(kImageSaverId, kToken);
+    QVERIFY(saver.open());
+    QSignalSpy received(&saver, &CTcpTransport::incomingDataReceived);
+    saver.setReceiverPort(kMainProgramId, main.port());
+    saver.sendData(kMainProgramId, progress.toByteArray()); // its hello tells its port
+    exchange.sendCommand(progress);
+    QTRY_COMPARE(received.count(), 1);
+    QCOMPARE(sent.count(), 1);
+    QCOMPARE(sent.at(0).at(0).toLongLong(), qint64(progress.toByteArray().size() + 4));
+
+    emit main.sendingErrorOccurred(kImageSaverId, QStringLiteral("Connection refused"));
+    emit main.sendingErrorOccurred(QStringLiteral("SomebodyElse"), QStringLiteral("Connection refused"));
+    emit main.readingErrorOccurred(QString(), QStringLiteral("no token in time"));
+    QCOMPARE(sendingErrors.count(), 1);
+    QCOMPARE(sendingErrors.at(0).at(0).toString(), QStringLiteral("Connection refused"));
+    QCOMPARE(readingErrors.count(), 0);
+    const QStringList lines = m_log.newLines();
+    const QStringList logged = lines.filter(
+        QStringLiteral("IPC::CDataExchange::onSendingErrorOccurred: IPC sending error occurred: Connection refused"));
+    QCOMPARE(logged.size(), 1);
+    QVERIFY2(logged.at(0).contains(QStringLiteral(" ERROR ")), qPrintable(logged.at(0)));
+    QCOMPARE(lines.filter(QStringLiteral("IPC reading error occurred")).size(), 0);
+
+    // Bound elsewhere: the old transport's reports stay there.
+    CTcpTransport other(kMainProgramId, kToken);
+    exchange.setTransport(&other);
+    emit main.sendingErrorOccurred(kImageSaverId, QStringLiteral("Connection refused"));
+    emit main.dataWasSent(kImageSaverId, 10);
+    QCOMPARE(sendingErrors.count(), 1);
+    QCOMPARE(sent.count(), 1);
+    QCOMPARE(exchange.transport(), &other);
 }
 
 // Temporary files beside a target: those of one writer go with
