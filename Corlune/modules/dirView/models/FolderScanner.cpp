@@ -1,8 +1,12 @@
 #include "FolderScanner.h"
 
+#include <QDir>
 #include <QDirIterator>
+#include <QSet>
 #include <QStringList>
 #include <QThread>
+
+#include <optional>
 
 namespace {
 
@@ -16,7 +20,32 @@ bool isSystemFolder(const QFileInfo& folder)
     return system.contains(folder.absoluteFilePath());
 }
 
+// The canonical paths of the folder and of every folder above it.
+QSet<QString> canonicalChain(const QString& folderPath)
+{
+    QSet<QString> chain;
+    QString path = QDir::cleanPath(folderPath);
+    while (!path.isEmpty()) {
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        if (!canonical.isEmpty())
+            chain.insert(canonical);
+        if (path == QLatin1String("/"))
+            break;
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        path = slash > 0 ? path.left(slash) : (slash == 0 ? QStringLiteral("/") : QString());
+    }
+    return chain;
+}
+
 } // namespace
+
+bool CFolderScanner::leadsBackUp(const QFileInfo& link, const QString& folderPath)
+{
+    if (!link.isSymLink())
+        return false;
+    const QString target = link.canonicalFilePath();
+    return !target.isEmpty() && canonicalChain(folderPath).contains(target);
+}
 
 CFolderScanner::CFolderScanner(const std::shared_ptr<SFolderNode>& node, std::shared_ptr<const std::atomic_bool> stop)
     : m_node(node)
@@ -41,15 +70,26 @@ void CFolderScanner::run()
 {
     bool foundAny = false;
     bool stopped = m_path.isEmpty();
-    QDirIterator it(m_path, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    QDirIterator it(m_path, QDir::Dirs | QDir::NoDotAndDotDot);
     SFolderBatch batch{m_node, {}};
+    // Made at the first link, for the scan.
+    std::optional<QSet<QString>> chain;
     while (!stopped && it.hasNext()) {
         while (it.hasNext() && batch.folders.size() < kBatchSize) {
             if ((stopped = shouldStop()))
                 break;
             it.next();
-            if (!isSystemFolder(it.fileInfo()))
-                batch.folders << it.fileInfo();
+            const QFileInfo info = it.fileInfo();
+            if (isSystemFolder(info))
+                continue;
+            if (info.isSymLink()) {
+                if (!chain)
+                    chain = canonicalChain(m_path);
+                const QString target = info.canonicalFilePath();
+                if (target.isEmpty() || chain->contains(target))
+                    continue;
+            }
+            batch.folders << info;
         }
         if (stopped || (stopped = shouldStop()) || batch.folders.isEmpty())
             break;

@@ -2,9 +2,11 @@
 
 // Lists the subfolders of one folder of the tree on a pool thread and hands
 // them to the main thread in batches of kBatchSize, so a large folder fills
-// in progressively. Symbolic links and hidden folders are left out. The scan
-// stops, silently, as soon as its node leaves the tree or the stop flag is
-// set; a removed folder's node is never touched.
+// in progressively. A symbolic link to a folder counts as a folder (a trip
+// kept on another disk), unless it leads back to the folder or to one above
+// it, which would make the tree endless; hidden folders are left out. The
+// scan stops, silently, as soon as its node leaves the tree or the stop flag
+// is set; a removed folder's node is never touched.
 
 #include "FolderNode.h"
 
@@ -36,6 +38,11 @@ public:
     CFolderScanner(const std::shared_ptr<SFolderNode>& node, std::shared_ptr<const std::atomic_bool> stop);
 
     void run() override;
+
+    // True when `link` is a symbolic link whose target is `folderPath` itself
+    // or a folder that `folderPath` lies in, seen through any links on the
+    // way. Reads the file system.
+    static bool leadsBackUp(const QFileInfo& link, const QString& folderPath);
 
 signals:
     void batchFound(const SFolderBatch& batch);

@@ -112,8 +112,36 @@ void CFolderTreeModel::connectWatcher()
 
 QList<SFolderNode*> CFolderTreeModel::nodesAt(const QString& path) const
 {
-    QList<SFolderNode*> found;
     const QString clean = cleanFolderPath(path);
+    QList<SFolderNode*> found = nodesBelowVolumesAt(clean);
+    for (auto it = m_linkTargets.cbegin(); it != m_linkTargets.cend(); ++it) {
+        if (!isSameOrBelow(clean, it.key()))
+            continue;
+        for (SFolderNode* node : nodesBelowVolumesAt(it.value() + clean.mid(it.key().size()))) {
+            if (!found.contains(node))
+                found << node;
+        }
+    }
+    return found;
+}
+
+QString CFolderTreeModel::watchedPathOf(const QString& path) const
+{
+    // The deepest link the path lies behind decides.
+    QString link;
+    QString target;
+    for (auto it = m_linkTargets.cbegin(); it != m_linkTargets.cend(); ++it) {
+        if (isSameOrBelow(path, it.value()) && it.value().size() > link.size()) {
+            link = it.value();
+            target = it.key();
+        }
+    }
+    return link.isEmpty() ? path : target + path.mid(link.size());
+}
+
+QList<SFolderNode*> CFolderTreeModel::nodesBelowVolumesAt(const QString& clean) const
+{
+    QList<SFolderNode*> found;
     for (const auto& volume : m_root.children) {
         if (!isSameOrBelow(clean, volume->name))
             continue;
@@ -152,8 +180,10 @@ QModelIndex CFolderTreeModel::findIndex(const QString& folderPath) const
 QModelIndex CFolderTreeModel::createTree(const QString& folderPath)
 {
     const QFileInfo info(folderPath);
-    const QString path = info.canonicalFilePath();
-    if (folderPath.isEmpty() || path.isEmpty() || !info.isDir()) {
+    // The path as the user reached it: a folder behind a link shows where the
+    // link is, not where the link leads.
+    const QString path = folderPath.isEmpty() ? QString() : QDir::cleanPath(info.absoluteFilePath());
+    if (path.isEmpty() || !info.isDir()) {
         LOG_W("Cannot show a folder that does not exist: " << folderPath);
         return {};
     }
@@ -347,15 +377,31 @@ bool CFolderTreeModel::isWatchable(const SFolderNode* node) const
 
 void CFolderTreeModel::watch(const SFolderNode* node)
 {
-    if (m_watcher && isWatchable(node))
-        m_watcher->addDir(node->path());
+    if (!m_watcher || !isWatchable(node))
+        return;
+    const QString path = node->path();
+    const QFileInfo info(path);
+    if (info.isSymLink()) {
+        const QString target = info.canonicalFilePath();
+        if (!target.isEmpty() && !m_linkTargets.contains(target, path))
+            m_linkTargets.insert(target, path);
+    }
+    m_watcher->addDir(path);
 }
 
 void CFolderTreeModel::unwatchSubtree(const QStringList& paths)
 {
     if (!m_watcher)
         return;
+    // Taken before the links below go: a link removed from the disk has no target to read.
+    QStringList watched;
+    for (const QString& path : paths)
+        watched << watchedPathOf(path);
     for (const QString& path : paths) {
+        for (auto it = m_linkTargets.begin(); it != m_linkTargets.end();)
+            it = it.value() == path ? m_linkTargets.erase(it) : std::next(it);
+    }
+    for (const QString& path : std::as_const(watched)) {
         if (nodesAt(path).isEmpty())
             m_watcher->removeDir(path);
     }
@@ -363,10 +409,13 @@ void CFolderTreeModel::unwatchSubtree(const QStringList& paths)
 
 void CFolderTreeModel::onEntryAdded(const QFileInfo& info)
 {
-    if (!info.isDir() || info.isSymLink() || info.isHidden())
+    if (!info.isDir() || info.isHidden())
         return;
     for (SFolderNode* parent : nodesAt(info.absolutePath())) {
-        if (parent->scanned && !parent->child(info.fileName()))
+        if (!parent->scanned || parent->child(info.fileName()))
+            continue;
+        const QFileInfo entry(FileWatcherPaths::childPath(parent->path(), info.fileName()));
+        if (!CFolderScanner::leadsBackUp(entry, parent->path()))
             addFolder(parent, info.fileName());
     }
 }

@@ -9,15 +9,19 @@
 // file watcher, so folders made, removed or renamed on disk appear and go;
 // volumes come and go with the volume observer. Nothing is editable.
 //
-// Paths are absolute, canonical and without a trailing separator ("/" is the
-// system root). A volume is a mount point at any depth ("/media/bob/CARD");
-// a path belongs to the deepest volume it lies on.
+// Paths are absolute and without a trailing separator ("/" is the system
+// root); they are the paths the user reaches, so a folder behind a symbolic
+// link lies below the link. A volume is a mount point at any depth
+// ("/media/bob/CARD"); a path belongs to the deepest volume it lies on. The
+// file watcher names folders by their canonical paths: the tree maps them
+// back to the links they are shown behind.
 
 #include "FolderNode.h"
 #include "FolderScanner.h"
 
 #include <QAbstractItemModel>
 #include <QFileInfo>
+#include <QMultiHash>
 #include <QIcon>
 #include <QStringList>
 
@@ -79,8 +83,12 @@ private:
     void connectWatcher();
     SFolderNode* nodeOf(const QModelIndex& index) const;
     QModelIndex indexOf(const SFolderNode* node) const;
-    // Every node showing the folder (under "/" and under a volume mounted inside it).
+    // Every node showing the folder (under "/", under a volume mounted inside
+    // it, and behind the links that lead to it).
     QList<SFolderNode*> nodesAt(const QString& path) const;
+    QList<SFolderNode*> nodesBelowVolumesAt(const QString& path) const;
+    // The path the watcher knows a folder of the tree by.
+    QString watchedPathOf(const QString& path) const;
     // The node of the folder on its deepest volume, null when not in the tree.
     SFolderNode* nodeAt(const QString& path) const;
     SFolderNode* addVolume(const QString& mountPoint);
@@ -108,4 +116,6 @@ private:
     CVolumeObserver* m_volumeObserver = nullptr;
     CFileWatcher* m_watcher = nullptr;
     std::shared_ptr<std::atomic_bool> m_spStopScans;
+    // A watched link's canonical target -> the link's path in the tree.
+    QMultiHash<QString, QString> m_linkTargets;
 };

@@ -79,7 +79,8 @@ private slots:
     void sendsWhatTheFolderHolds_data();
     void sendsWhatTheFolderHolds();
     void foldersArriveOnceEach();
-    void skipsLinksAndHiddenFolders();
+    void linkedFoldersShowLoopsDoNot_data();
+    void linkedFoldersShowLoopsDoNot();
     void rootListsNoSystemFolders();
     void removedNodeIsNeverTouched();
     void stoppedScanSendsNothing();
@@ -124,19 +125,52 @@ void CFolderScannerTest::foldersArriveOnceEach()
     QCOMPARE(found, expected);
 }
 
-void CFolderScannerTest::skipsLinksAndHiddenFolders()
+// Under a scratch folder:
+//   root/Photos, root/.cache, root/file.jpg
+//   root/linkToElsewhere -> elsewhere   root/linkToPhotos -> root/Photos
+//   root/self -> root   root/broken -> root/nothere   root/linkToFile -> root/file.jpg
+//   root/Photos/up -> root   elsewhere/Trip   elsewhere/back -> root
+void CFolderScannerTest::linkedFoldersShowLoopsDoNot_data()
 {
+    QTest::addColumn<QString>("folder"); // scanned, below the scratch root ("@" is elsewhere)
+    QTest::addColumn<QStringList>("folders");
+
+    QTest::newRow("links to folders, not to itself, a file or nothing")
+        << "" << QStringList{"linkToElsewhere", "linkToPhotos", "Photos"};
+    QTest::newRow("a link to the folder above") << "/Photos" << QStringList{};
+    QTest::newRow("the same link seen through a link") << "/linkToPhotos" << QStringList{};
+    QTest::newRow("a link back up behind a link") << "/linkToElsewhere" << QStringList{"Trip"};
+    QTest::newRow("the same link where it lies") << "@" << QStringList{"back", "Trip"};
+}
+
+void CFolderScannerTest::linkedFoldersShowLoopsDoNot()
+{
+    QFETCH(QString, folder);
+    QFETCH(QStringList, folders);
     const QString root = QovTest::scratchFolder("scan");
     const QString elsewhere = QovTest::scratchFolder("scanElsewhere");
     QVERIFY(QDir(root).mkpath("Photos"));
     QVERIFY(QDir(root).mkpath(".cache"));
-    QVERIFY(QFile::link(elsewhere, root + "/linkToFolder"));
+    QVERIFY(QDir(elsewhere).mkpath("Trip"));
+    QVERIFY(QFile(root + "/file.jpg").open(QIODevice::WriteOnly));
+    QVERIFY(QFile::link(elsewhere, root + "/linkToElsewhere"));
     QVERIFY(QFile::link(root + "/Photos", root + "/linkToPhotos"));
+    QVERIFY(QFile::link(root, root + "/self"));
+    QVERIFY(QFile::link(root + "/nothere", root + "/broken"));
+    QVERIFY(QFile::link(root + "/file.jpg", root + "/linkToFile"));
+    QVERIFY(QFile::link(root, root + "/Photos/up"));
+    QVERIFY(QFile::link(root, elsewhere + "/back"));
 
-    const SScanRecord record = scan(volumeNode(root));
+    SScanRecord record = scan(volumeNode(folder == "@" ? elsewhere : root + folder));
 
-    QCOMPARE(record.folders, QStringList{"Photos"});
-    QCOMPARE(record.events, (QStringList{"batch 1", "finished 1"}));
+    record.folders.sort(Qt::CaseInsensitive);
+    QCOMPARE(record.folders, folders);
+    const QString batch = QStringLiteral("batch %1").arg(folders.size());
+    QCOMPARE(record.events, folders.isEmpty() ? QStringList{"finished 0"} : (QStringList{batch, "finished 1"}));
+    // The test itself: a link is a folder, a loop a link that leads up.
+    QVERIFY(CFolderScanner::leadsBackUp(QFileInfo(root + "/Photos/up"), root + "/linkToPhotos"));
+    QVERIFY(!CFolderScanner::leadsBackUp(QFileInfo(elsewhere + "/back"), elsewhere));
+    QVERIFY(!CFolderScanner::leadsBackUp(QFileInfo(root + "/Photos"), root));
 }
 
 void CFolderScannerTest::rootListsNoSystemFolders()

@@ -43,6 +43,7 @@ private slots:
     void folderMadeAndRemovedOnDiskAppearsAndGoes();
     void folderRenamedOnDiskKeepsWhatIsBelow();
     void lostChangesReloadTheFolder();
+    void folderBehindALinkShowsWhereTheLinkIs();
     void systemFoldersAreNeitherListedNorWatched();
     void volumesFollowTheMountTable();
     void batchesOfAnUnmountedVolumeAreDropped();
@@ -208,6 +209,47 @@ void CFolderTreeModelTest::lostChangesReloadTheFolder()
     QTRY_COMPARE(childNames(model, index), (QStringList{"2024", "Later"}));
     QVERIFY(backEnd.released.contains(pictures + "/filesOnly"));
     QVERIFY(!backEnd.allDirs().contains(pictures + "/filesOnly"));
+    QVERIFY(backEnd.allDirs().contains(pictures));
+}
+
+// ~/Pictures/Trip is a link to a folder on another disk: the tree lists it
+// among Pictures' folders, shows a path through it below the link, follows
+// changes made in the target, and lets go of the target's watch with the link.
+void CFolderTreeModelTest::folderBehindALinkShowsWhereTheLinkIs()
+{
+    CToldBackEnd backEnd;
+    CFileWatcher watcher(&backEnd, nullptr);
+    CFolderTreeModel model(m_disk.sources(&watcher), nullptr);
+    const QString otherDisk = QFileInfo(QovTest::scratchFolder("otherDisk")).canonicalFilePath();
+    QVERIFY(QDir(otherDisk).mkpath("Trip/Day 1"));
+    const QString pictures = m_disk.root + "/Pictures";
+    QVERIFY(QFile::link(otherDisk + "/Trip", pictures + "/Trip"));
+    QVERIFY(QFile::link(pictures, otherDisk + "/Trip/Day 1/back to Pictures"));
+    const QModelIndex index = model.createTree(pictures);
+    model.expandIndex(index);
+    QTRY_COMPARE(childNames(model, index), (QStringList{"2024", "filesOnly", "Trip"}));
+
+    const QModelIndex day = model.createTree(pictures + "/Trip/Day 1");
+    QVERIFY(day.isValid());
+    QCOMPARE(pathChain(day).mid(1), (QStringList{pictures, pictures + "/Trip", pictures + "/Trip/Day 1"}));
+    QTRY_VERIFY(!model.isScanning(day));
+    // The link back to Pictures would make the tree endless.
+    QVERIFY(!model.hasChildren(day));
+    QVERIFY(backEnd.allDirs().contains(otherDisk + "/Trip"));
+
+    // The watcher tells of a change in the target by the target's own path.
+    QVERIFY(QDir(otherDisk + "/Trip").mkdir("Day 2"));
+    emit backEnd.fileDirAdded(QFileInfo(otherDisk + "/Trip/Day 2"));
+    QTRY_VERIFY(model.findIndex(pictures + "/Trip/Day 2").isValid());
+    QVERIFY(QFile::link(pictures, otherDisk + "/Trip/loop"));
+    emit backEnd.fileDirAdded(QFileInfo(otherDisk + "/Trip/loop"));
+    QCOMPARE(childNames(model, model.findIndex(pictures + "/Trip")), (QStringList{"Day 1", "Day 2"}));
+
+    QVERIFY(QFile::remove(pictures + "/Trip"));
+    emit backEnd.fileDirRemoved(QFileInfo(pictures + "/Trip"));
+    QTRY_VERIFY(!model.findIndex(pictures + "/Trip").isValid());
+    QVERIFY(!backEnd.allDirs().contains(otherDisk + "/Trip"));
+    QVERIFY(!backEnd.allDirs().contains(otherDisk + "/Trip/Day 1"));
     QVERIFY(backEnd.allDirs().contains(pictures));
 }
 
