@@ -325,6 +325,12 @@ QRectF CCropCorrection::currentCrop() const
     return cropAsRect(m_cropRectArray);
 }
 
+bool CCropCorrection::keepsFrameOnSceneChange() const
+{
+    return UndoActionNames::isCropFrameChange(CUndoController::instance().lastActionText())
+           && CorrectionHost::instance().currentCorrectionUuid() == uuid();
+}
+
 QPolygonF CCropCorrection::getAllowedPolygon() const
 {
     if (!m_processEngine || m_processEngine->getKeystoningHorizon(false) == 0)

@@ -48,6 +48,7 @@ public:
     double getSceneAspectRatio() const override;
     QPolygonF getAllowedPolygon() const override;
     QRectF currentCrop() const override;
+    bool keepsFrameOnSceneChange() const override;
 
     CCropRect* frame() const { return m_frame; }
     CCropOverlayRect* overlay() const { return m_overlay; }

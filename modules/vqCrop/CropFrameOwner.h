@@ -15,4 +15,8 @@ public:
     // The current crop as fractions of the scene; a null rectangle for the
     // engine's default crop.
     virtual QRectF currentCrop() const = 0;
+    // When the scene changes size: true to keep the frame where the user has
+    // it (the frame around the picture changed while the tool is in use),
+    // false to place it afresh from the current crop.
+    virtual bool keepsFrameOnSceneChange() const = 0;
 };

@@ -177,24 +177,12 @@ void CCropRect::updatedRectChildItems()
     m_edges[1]->setLine(QLineF(r.bottomLeft(), r.bottomRight()));
     m_edges[2]->setLine(QLineF(r.topLeft(), r.bottomLeft()));
     m_edges[3]->setLine(QLineF(r.topRight(), r.bottomRight()));
-    rememberNormalisedFrame();
     emit rectMovedOnScene(r);
-}
-
-void CCropRect::rememberNormalisedFrame()
-{
-    const QRectF bounds = sceneBounds();
-    // An empty scene would give no fractions: the last valid ones stay.
-    if (!(bounds.width() > 0 && bounds.height() > 0))
-        return;
-    const QRectF r = frame();
-    m_normalised = QRectF(r.x() / bounds.width(), r.y() / bounds.height(), r.width() / bounds.width(),
-                          r.height() / bounds.height());
 }
 
 bool CCropRect::keepInsidePolygon(QRectF& candidate) const
 {
-    const QPolygonF polygon = m_owner ? m_owner->getAllowedPolygon() : QPolygonF();
+    const QPolygonF polygon = m_owner && !m_ignoringPolygon ? m_owner->getAllowedPolygon() : QPolygonF();
     if (polygon.isEmpty() || candidate.width() <= 0 || candidate.height() <= 0)
         return false;
     QList<PointType> outside;
@@ -522,6 +510,19 @@ void CCropRect::resizeFromMiddle(PointType type, QPointF p, double ratio)
     place(candidate);
 }
 
+namespace {
+
+// The frame's width over height differs from the ratio (a fixed one: -1 is free).
+bool differsFromRatio(const QRectF& frame, double ratio, bool fuzzy)
+{
+    if (ratio < 0 || !(frame.height() > 0))
+        return false;
+    const double own = frame.width() / frame.height();
+    return fuzzy ? !qFuzzyCompare(ratio, own) : std::abs(ratio - own) > 1e-5;
+}
+
+} // namespace
+
 void CCropRect::updatedRectFromCorrection()
 {
     const QRectF bounds = sceneBounds();
@@ -530,18 +531,38 @@ void CCropRect::updatedRectFromCorrection()
     QRectF crop = m_owner ? m_owner->currentCrop() : QRectF();
     if (!(crop.width() > 0 && crop.height() > 0))
         crop = QRectF(0, 0, 1, 1);
+    // The polygon of the geometry before does not hold the new place back.
+    m_ignoringPolygon = true;
     setRect(0, 0, crop.width() * bounds.width(), crop.height() * bounds.height());
     setPos(crop.x() * bounds.width(), crop.y() * bounds.height());
+    if (differsFromRatio(frame(), m_owner ? m_owner->getSceneAspectRatio() : -1, false))
+        adjustRectToRatio(bounds);
+    m_ignoringPolygon = false;
     updatedRectChildItems();
 }
 
 void CCropRect::updatedRectWhenSceneSizeIsChanged()
 {
     const QRectF bounds = sceneBounds();
-    if (!(bounds.width() > 0 && bounds.height() > 0) || m_normalised.isNull())
+    // Without a picture the scene has no size: the frame waits where it is.
+    if (!(bounds.width() > 0 && bounds.height() > 0))
         return;
-    setRect(0, 0, m_normalised.width() * bounds.width(), m_normalised.height() * bounds.height());
-    setPos(m_normalised.x() * bounds.width(), m_normalised.y() * bounds.height());
+    if (!m_owner || !m_owner->keepsFrameOnSceneChange()) {
+        updatedRectFromCorrection();
+        return;
+    }
+    if (rect().width() > bounds.width())
+        place(QRectF(pos(), QSizeF(bounds.width(), rect().height())));
+    if (rect().height() > bounds.height())
+        place(QRectF(pos(), QSizeF(rect().width(), bounds.height())));
+    QPointF p = pos();
+    if (p.x() + rect().width() > bounds.width())
+        p.setX(bounds.width() - rect().width());
+    if (p.y() + rect().height() > bounds.height())
+        p.setY(bounds.height() - rect().height());
+    place(QRectF(p, rect().size()));
+    if (differsFromRatio(frame(), m_owner->getSceneAspectRatio(), true))
+        adjustRectToRatio(bounds);
     updatedRectChildItems();
 }
 

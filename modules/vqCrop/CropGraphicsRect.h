@@ -48,8 +48,12 @@ signals:
 
 public slots:
     void setShowGrid(bool show);
-    // Places the frame from the owner's crop (the whole scene for the default crop).
+    // Places the frame from the owner's crop (the whole scene for the default
+    // crop), fitted to the owner's ratio; the allowed polygon does not hold
+    // it back.
     void updatedRectFromCorrection();
+    // A frame the owner keeps is cut to the new scene and pushed back inside
+    // it; else it is placed from the owner's crop. Then fitted to the ratio.
     void updatedRectWhenSceneSizeIsChanged();
     void updatedRectChildItems();
 
@@ -78,7 +82,6 @@ private:
     void resizeFromCorner(PointType type, QPointF point);
     void resizeFromMiddle(PointType type, QPointF point, double ratio);
     QPointF fixedRatioCornerPoint(PointType type, QPointF mousePos, double ratio);
-    void rememberNormalisedFrame();
     void setHighlighted(bool highlighted);
 
     ICropFrameOwner* m_owner;
@@ -93,6 +96,6 @@ private:
     QPointF m_pressItemPos;
     QPointF m_savedPos;
     QRectF m_savedRect;
-    // The frame as fractions of the last valid scene size.
-    QRectF m_normalised;
+    // Set while the frame is placed from the owner's crop.
+    bool m_ignoringPolygon = false;
 };

@@ -27,8 +27,10 @@ public:
     double getSceneAspectRatio() const override { return ratio; }
     QPolygonF getAllowedPolygon() const override { return polygon; }
     QRectF currentCrop() const override { return crop; }
+    bool keepsFrameOnSceneChange() const override { return keeps; }
 
     double ratio = -1;
+    bool keeps = false;
     QPolygonF polygon;
     QRectF crop;
 };
@@ -135,6 +137,9 @@ private slots:
     void moveSlidesAlongAStraightenedEdge();
     void twoCornerMoveIsRefused();
     void emptySceneKeepsTheLastPositions();
+    void sceneChangeKeepsOrPlacesTheFrame_data();
+    void sceneChangeKeepsOrPlacesTheFrame();
+    void placedFromTheCropFitsTheRatio();
     void gridFollowsThePane();
     void edgeHandleCatchesAlongTheEdge_data();
     void edgeHandleCatchesAlongTheEdge();
@@ -269,6 +274,74 @@ void tst_cropFrame::emptySceneKeepsTheLastPositions()
     // A later real size places the frame from its last fractions.
     fixture.scene.setSceneRect(0, 0, 2000, 1600);
     QCOMPARE(fixture.frame->frame(), QRectF(200, 200, 800, 600));
+}
+
+void tst_cropFrame::sceneChangeKeepsOrPlacesTheFrame_data()
+{
+    QTest::addColumn<bool>("keeps");
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<QSizeF>("scene");
+    QTest::addColumn<QRectF>("expected"); // null: only the ratio and the scene are checked
+
+    // The user moved the frame to (300, 200), 400 x 300; the crop says (100, 100).
+    // clang-format off
+    QTest::newRow("kept, still fits")        << true  << -1.0 << QSizeF(1200, 900) << QRectF(300, 200, 400, 300);
+    QTest::newRow("kept, too wide")          << true  << -1.0 << QSizeF(350, 800)  << QRectF(0, 200, 350, 300);
+    QTest::newRow("kept, pushed back up")    << true  << -1.0 << QSizeF(1000, 420) << QRectF(300, 120, 400, 300);
+    QTest::newRow("kept, too tall and wide") << true  << -1.0 << QSizeF(380, 250)  << QRectF(0, 0, 380, 250);
+    QTest::newRow("kept, fitted to a ratio") << true  << 2.0  << QSizeF(1200, 900) << QRectF();
+    QTest::newRow("placed from the crop")    << false << -1.0 << QSizeF(2000, 1600) << QRectF(200, 200, 800, 600);
+    QTest::newRow("placed, fitted to ratio") << false << 2.0  << QSizeF(2000, 1600) << QRectF();
+    // clang-format on
+}
+
+// The frame around the picture changed while the tool is in use: the frame
+// stays where the user has it, cut to the scene; any other change of the
+// scene places it afresh from the crop. A fixed ratio holds either way.
+void tst_cropFrame::sceneChangeKeepsOrPlacesTheFrame()
+{
+    QFETCH(bool, keeps);
+    QFETCH(double, ratio);
+    QFETCH(QSizeF, scene);
+    QFETCH(QRectF, expected);
+    FrameFixture fixture;
+    fixture.frame->moveToPos(QPointF(300, 200));
+    QCOMPARE(fixture.frame->frame(), QRectF(300, 200, 400, 300));
+    fixture.owner.keeps = keeps;
+    fixture.owner.ratio = ratio;
+    QSignalSpy moved(fixture.frame, &CCropRect::rectMovedOnScene);
+
+    fixture.scene.setSceneRect(QRectF(QPointF(), scene));
+
+    const QRectF frame = fixture.frame->frame();
+    QVERIFY(!moved.isEmpty());
+    QCOMPARE(moved.last().at(0).toRectF(), frame);
+    if (!expected.isNull()) {
+        QCOMPARE(frame, expected);
+        return;
+    }
+    QVERIFY2(std::abs(frame.width() / frame.height() - ratio) < 1e-3, qPrintable(QString::number(frame.width())));
+    QVERIFY2(QRectF(QPointF(), scene).adjusted(-0.01, -0.01, 0.01, 0.01).contains(frame),
+             qPrintable(QStringLiteral("%1 %2").arg(frame.x()).arg(frame.y())));
+    QVERIFY(frame.width() >= CCropRect::kMinimumSize && frame.height() >= CCropRect::kMinimumSize);
+}
+
+// Placed from the crop, the frame is fitted to a fixed ratio, and the allowed
+// polygon of the geometry before does not hold it back.
+void tst_cropFrame::placedFromTheCropFitsTheRatio()
+{
+    FrameFixture fixture;
+    fixture.owner.polygon = QPolygonF({QPointF(600, 400), QPointF(900, 400), QPointF(900, 700), QPointF(600, 700)});
+    fixture.owner.ratio = 1.0;
+
+    fixture.frame->updatedRectFromCorrection();
+
+    const QRectF frame = fixture.frame->frame();
+    QVERIFY2(std::abs(frame.width() - frame.height()) < 1e-3, qPrintable(QString::number(frame.width())));
+    QVERIFY(QRectF(100, 100, 400, 300).adjusted(-0.01, -0.01, 0.01, 0.01).contains(frame));
+    fixture.owner.ratio = -1;
+    fixture.frame->updatedRectFromCorrection();
+    QCOMPARE(fixture.frame->frame(), QRectF(100, 100, 400, 300));
 }
 
 void tst_cropFrame::gridFollowsThePane()
