@@ -324,10 +324,12 @@ void CBackgroundSaver::cancelPendingTasks()
 
 void CBackgroundSaver::closeDaemon()
 {
-    if (m_quitSent || !m_exchange)
-        return;
-    m_exchange->sendCommand(plainCommand(kQuitCommand));
-    m_quitSent = true;
+    LOG_D("Close daemon starts");
+    if (!m_quitSent && m_exchange) {
+        m_exchange->sendCommand(plainCommand(kQuitCommand));
+        m_quitSent = true;
+    }
+    LOG_D("Close daemon ends");
 }
 
 void CBackgroundSaver::crashDaemon()

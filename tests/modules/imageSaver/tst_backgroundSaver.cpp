@@ -16,6 +16,7 @@
 #include <qovBuildTree.h>
 
 #include <processUsage.h>
+#include <logCapture.h>
 #include <qovTestSupport.h>
 
 #include <QDir>
@@ -204,6 +205,7 @@ class TestBackgroundSaver : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { m_log.start(); }
     void init();
     void cleanup();
 
@@ -235,6 +237,7 @@ private:
     QString m_inputs;
     QString m_outputs;
     std::unique_ptr<CBackgroundSaver> m_saver;
+    QovTest::CLogCapture m_log{QStringLiteral("tst_backgroundSaver")};
 };
 
 void TestBackgroundSaver::init()
@@ -719,8 +722,12 @@ void TestBackgroundSaver::quitEndsTheSaverNormally()
     m_saver->saveBatchAsJpeg(batch(1), 90);
     QTRY_VERIFY_WITH_TIMEOUT(finished.count() > 0, kSaveWaitMs);
     QVERIFY(QFile::exists(IPC::saverPidFilePath()));
+    m_log.newLines();
     m_saver->closeDaemon();
     m_saver->closeDaemon();
+    const QStringList lines = m_log.newLines();
+    QCOMPARE(lines.filter(QStringLiteral(" DEBUG ")).filter(QStringLiteral("CBackgroundSaver::closeDaemon: Close daemon starts")).size(), 2);
+    QCOMPARE(lines.filter(QStringLiteral(" DEBUG ")).filter(QStringLiteral("CBackgroundSaver::closeDaemon: Close daemon ends")).size(), 2);
     QTRY_VERIFY_WITH_TIMEOUT(!m_saver->isSaverRunning(), 20000);
     QVERIFY(log.matching("abnormal").isEmpty());
     QCOMPARE(QOV_ztnv7::CSettings().value(IPC::kImageSaverCrashKey).toString(), QOV_ztnv7::kCrashFlagFinished);
