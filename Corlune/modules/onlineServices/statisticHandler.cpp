@@ -12,7 +12,9 @@
 #include <utilsDll/launchFlags.h>
 #include <utilsDll/qovConstants.h>
 
+#include <photoshopRecord/PhotoshopClientDataStructure.h>
 #include <photoshopRecord/PhotoshopDataStructure.h>
+#include <utilsDll/platform/fileManagement.h>
 
 #include <Qov/Dictionary.h>
 #include <Qov/FileFormat.h>
@@ -131,6 +133,25 @@ QString CStatisticHandler::methodLaunch() const
     return name(StatisticsNames::kDirectLaunch);
 }
 
+QString CStatisticHandler::hostVersion() const
+{
+    if (!m_application)
+        return QString();
+    switch (m_application->launchMode()) {
+    case LaunchMode::Standalone:
+        return QString();
+    case LaunchMode::Photoshop: {
+        PhotoshopClientDataStructure* record = m_application->photoshopData();
+        return record ? QString::fromStdString(record->hostAppVersion()) : QString();
+    }
+    case LaunchMode::Lightroom:
+        return UtilsDll::binaryFileVersionByProcessName(QStringLiteral("lightroom")).toString();
+    case LaunchMode::UnknownModule:
+        break;
+    }
+    ASSERT_X_RETURN_VALUE(false, "Bug!!!", QString());
+}
+
 StatisticPairs CStatisticHandler::sessionStartedParams() const
 {
     StatisticPairs pairs;
@@ -139,6 +160,12 @@ StatisticPairs CStatisticHandler::sessionStartedParams() const
     pairs.append({name(StatisticsNames::kMethod), methodLaunch()});
     const QStringList presets = CPresetUtils::presetFilesInDir(CStorageLocation::getPresetDir(), false);
     pairs.append({name(StatisticsNames::kNumberOfCustomPresets), QString::number(presets.size())});
+    // Major and minor only: "25.0.5" is sent as "25.0".
+    const QStringList versionParts = hostVersion().split(QLatin1Char('.'));
+    const QString version = versionParts.size() < 3 ? versionParts.join(QLatin1Char('.'))
+                                                     : versionParts.at(0) + QLatin1Char('.') + versionParts.at(1);
+    if (!version.isEmpty())
+        pairs.append({name(StatisticsNames::kHostAppVersion), version});
     if (!m_hardware)
         return pairs;
     pairs.append({name(StatisticsNames::kCPUModel), m_hardware->cpuModel});

@@ -83,6 +83,9 @@ private:
     void sendEvent(const QString& eventName, const StatisticPairs& pairs);
     StatisticPairs sessionStartedParams() const;
     QString methodLaunch() const;
+    // The host's version for this launch mode: the photo host's as its record
+    // gives it, the catalogue host's from its program file; empty stand-alone.
+    QString hostVersion() const;
     QString startupTime() const;
     bool isHostSessionRepeat() const;
 

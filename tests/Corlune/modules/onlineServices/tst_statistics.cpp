@@ -10,6 +10,7 @@
 #include <interfaces/IApplication.h>
 #include <keys/correctionEngineKeys.h>
 #include <onlineServices/statisticHandler.h>
+#include <photoshopRecord/PhotoshopClientDataStructure.h>
 #include <photoshopRecord/PhotoshopDataStructure.h>
 #include <storageLocation/storageLocation.h>
 #include <utilsDll/launchFlags.h>
@@ -29,7 +30,7 @@ class CFakeApplication final : public IApplication
 public:
     LaunchMode launchMode() const override { return mode; }
     QString launchedInstanceName() const override { return QStringLiteral("Standalone"); }
-    PhotoshopClientDataStructure* photoshopData() override { return nullptr; }
+    PhotoshopClientDataStructure* photoshopData() override { return &record; }
     QDateTime startTime() const override { return started; }
     QWidget* mainWindow() const override { return nullptr; }
     bool launchedWithFiles() const override { return withFiles; }
@@ -41,6 +42,7 @@ public:
     QDateTime started = QDateTime::currentDateTime().addSecs(-3);
     bool withFiles = false;
     QString previousState = QStringLiteral("finished");
+    PhotoshopClientDataStructure record;
 };
 
 using SEvent = QovTest::SUsageEvent;
@@ -132,6 +134,8 @@ private slots:
     void sessionStartCarriesHardwareAndPreviousEnd_data();
     void sessionStartCarriesHardwareAndPreviousEnd();
     void sessionStartWaitsForHardware();
+    void sessionStartNamesTheHostVersion_data();
+    void sessionStartNamesTheHostVersion();
     void eventsAndTheirProperties_data();
     void eventsAndTheirProperties();
     void reportsFromTheProgram_data();
@@ -275,6 +279,47 @@ void TestStatistics::sessionStartWaitsForHardware()
     QTest::qWait(700);
     QCOMPARE(m_stub->requests().size(), 1);
     QCOMPARE(events().first().properties.value("Display1 model").toString(), QStringLiteral("Screen 1"));
+}
+
+void TestStatistics::sessionStartNamesTheHostVersion_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("recorded"); // the host's version in the exchange record
+    QTest::addColumn<QString>("sent");     // empty: no "Host app version"
+    QTest::addColumn<QString>("method");
+
+    const int photoHost = int(LaunchMode::Photoshop);
+    QTest::newRow("photo host, three parts") << photoHost << "25.0.5" << "25.0" << "Plugin";
+    QTest::newRow("photo host, four parts") << photoHost << "6.25.0.5" << "6.25" << "Plugin";
+    QTest::newRow("photo host, two parts") << photoHost << "26.1" << "26.1" << "Plugin";
+    QTest::newRow("photo host, none recorded") << photoHost << "" << "" << "Plugin";
+    QTest::newRow("stand-alone") << int(LaunchMode::Standalone) << "25.0.5" << "" << "Direct launch";
+    // No catalogue host runs here: its program file tells no version.
+    QTest::newRow("catalogue host") << int(LaunchMode::Lightroom) << "25.0.5" << "" << "Plugin";
+}
+
+// The session start names the host's major and minor version, as far as
+// the launch has a host that tells it.
+void TestStatistics::sessionStartNamesTheHostVersion()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, recorded);
+    QFETCH(QString, sent);
+    QFETCH(QString, method);
+    m_application.mode = LaunchMode(mode);
+    if (!recorded.isEmpty())
+        m_application.record.setString("HostAppVersion", recorded.toStdString());
+    CStatisticHandler& handler = *makeHandler();
+    const ComputerData hardware = sampleHardware(1);
+    handler.receiveHardwareData(&hardware);
+
+    handler.sendSessionStartedStatistics();
+
+    QTRY_COMPARE(m_stub->requests().size(), 1);
+    const QJsonObject start = events().first().properties;
+    QCOMPARE(start.value("Method").toString(), method);
+    QCOMPARE(start.value("Host app version").toString(), sent);
+    QCOMPARE(start.contains("Host app version"), !sent.isEmpty());
 }
 
 void TestStatistics::eventsAndTheirProperties_data()
