@@ -1,5 +1,7 @@
 #include "FolderScanner.h"
 
+#include <loggerSupport/qovLog.h>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QSet>
@@ -63,7 +65,12 @@ CFolderScanner::CFolderScanner(const std::shared_ptr<SFolderNode>& node, std::sh
 
 bool CFolderScanner::shouldStop() const
 {
-    return (m_spStop && m_spStop->load()) || m_node.expired();
+    if (m_spStop && m_spStop->load()) {
+        // The tree went away; a node that left the tree stops the scan silently.
+        LOG_W("Scanning interrupted");
+        return true;
+    }
+    return m_node.expired();
 }
 
 void CFolderScanner::run()

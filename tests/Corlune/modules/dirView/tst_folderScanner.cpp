@@ -2,6 +2,7 @@
 // in which batches, and that it sends nothing once its node is gone.
 
 #include <dirView/models/FolderScanner.h>
+#include <logCapture.h>
 #include <qovTestSupport.h>
 
 #include <QDir>
@@ -76,6 +77,7 @@ class CFolderScannerTest final : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { m_log.start(); }
     void sendsWhatTheFolderHolds_data();
     void sendsWhatTheFolderHolds();
     void foldersArriveOnceEach();
@@ -84,6 +86,9 @@ private slots:
     void rootListsNoSystemFolders();
     void removedNodeIsNeverTouched();
     void stoppedScanSendsNothing();
+
+private:
+    QovTest::CLogCapture m_log{QStringLiteral("tst_folderScanner")};
 };
 
 void CFolderScannerTest::sendsWhatTheFolderHolds_data()
@@ -226,8 +231,14 @@ void CFolderScannerTest::stoppedScanSendsNothing()
     QVERIFY(makeFolders(root, "f", 20));
     const std::shared_ptr<SFolderNode> node = volumeNode(root);
 
+    m_log.newLines();
     QCOMPARE(scan(node, std::make_shared<std::atomic_bool>(true)).events, QStringList{});
+    // Said once, as a warning; a scan that runs to its end says nothing.
+    const QStringList said = m_log.newLines().filter(QStringLiteral("CFolderScanner::shouldStop: Scanning interrupted"));
+    QCOMPARE(said.size(), 1);
+    QVERIFY2(said.at(0).contains(QStringLiteral(" WARN ")), qPrintable(said.at(0)));
     QCOMPARE(scan(node, std::make_shared<std::atomic_bool>(false)).events, (QStringList{"batch 20", "finished 1"}));
+    QCOMPARE(m_log.countNew(QStringLiteral("Scanning interrupted")), 0);
 }
 
 QOV_TEST_GUILESS_MAIN(CFolderScannerTest)
