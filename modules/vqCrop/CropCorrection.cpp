@@ -15,6 +15,7 @@
 #include <processEngine/IProcessEngine.h>
 #include <processEngine/ProcessEngine.h>
 #include <undo/UndoController.h>
+#include <vqZoomController/ZoomController.h>
 
 #include <QGraphicsItemGroup>
 #include <QGraphicsScene>
@@ -213,9 +214,12 @@ void CCropCorrection::apply(bool afterReset)
         m_cropRectRotatedOnScene = false;
         reset();
     }
-    m_processEngine->setCropRect(m_cropRectArray);
+    const bool changed = m_processEngine->setCropRect(m_cropRectArray);
     if (!afterReset)
         setActiveInEngine(false);
+    // The cropped picture is fitted to the view again when it arrives.
+    if (changed && !afterReset)
+        CZoomController::instance().setFitEnabled(false);
     m_processEngine->onCEPropertyFloatChanged(kCropRatioKey, m_cropRatio);
     // The step holds the engine's state, the new crop with it.
     record("Crop correction applied");
@@ -229,8 +233,10 @@ void CCropCorrection::cancel()
     m_cropRectArray = m_savedCropRectArray;
     m_processEngine->onCEPropertyFloatChanged(kCropRatioKey, m_savedCropRatio);
     setActiveInEngine(false);
-    m_processEngine->setCropRect(m_savedCropRectArray);
+    const bool changed = m_processEngine->setCropRect(m_savedCropRectArray);
     record("Crop correction canceled");
+    if (changed)
+        CZoomController::instance().setFitEnabled(false);
 }
 
 void CCropCorrection::reset()

@@ -5,6 +5,7 @@
 #include <undoTestFakes.h>
 
 #include <vqCrop/CropCorrection.h>
+#include <vqZoomController/ZoomController.h>
 #include <vqCrop/CropGraphicsRect.h>
 
 #include <correctionEngine/CEutils.h>
@@ -117,18 +118,24 @@ void tst_cropCorrection::activateApplyCancel()
     QCOMPARE(CUndoController::instance().lastActionText(), QStringLiteral("Crop correction activated"));
 
     fixture.tool.frame()->moveToPos(QPointF(120, 80));
+    CZoomController& zoom = CZoomController::instance();
+    zoom.setFitEnabled(true);
     fixture.tool.apply(false);
     QVERIFY(nearly(fixture.engine.stored, crop(0.2, 0.2, 0.5, 0.5)));
     QCOMPARE(fixture.engine.active, QString());
     QCOMPARE(CUndoController::instance().lastActionText(), QStringLiteral("Crop correction applied"));
+    // The cropped picture gets a fresh fit when it arrives.
+    QVERIFY(!zoom.isFitEnabled());
 
     fixture.tool.activate();
     fixture.tool.frame()->moveToPos(QPointF(0, 0));
     fixture.tool.reset();
+    zoom.setFitEnabled(true);
     fixture.tool.cancel();
     QVERIFY(nearly(fixture.engine.stored, crop(0.2, 0.2, 0.5, 0.5)));
     QCOMPARE(fixture.engine.active, QString());
     QCOMPARE(CUndoController::instance().lastActionText(), QStringLiteral("Crop correction canceled"));
+    QVERIFY(!zoom.isFitEnabled());
 }
 
 // Reset of all tools, undo while cropping, cancel: the engine never gets a
