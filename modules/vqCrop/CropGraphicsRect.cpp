@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPen>
+#include <QScopedValueRollback>
 
 namespace {
 
@@ -545,8 +546,11 @@ void CCropRect::updatedRectWhenSceneSizeIsChanged()
 {
     const QRectF bounds = sceneBounds();
     // Without a picture the scene has no size: the frame waits where it is.
-    if (!(bounds.width() > 0 && bounds.height() > 0))
+    // A scene that grows to hold its items grows again while the frame is
+    // laid out: the frame does not chase it.
+    if (!(bounds.width() > 0 && bounds.height() > 0) || m_followingScene)
         return;
+    const QScopedValueRollback following(m_followingScene, true);
     if (!m_owner || !m_owner->keepsFrameOnSceneChange()) {
         updatedRectFromCorrection();
         return;

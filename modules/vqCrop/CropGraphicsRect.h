@@ -98,4 +98,6 @@ private:
     QRectF m_savedRect;
     // Set while the frame is placed from the owner's crop.
     bool m_ignoringPolygon = false;
+    // Set while the frame follows a change of the scene's size.
+    bool m_followingScene = false;
 };

@@ -104,7 +104,31 @@ private slots:
     void ratioChoiceIsAStepOnlyWhenSomethingChanges_data();
     void ratioChoiceIsAStepOnlyWhenSomethingChanges();
     void sameListEntryChosenAgainAddsNoStep();
+    void sceneWithoutAPictureGrowsNoFurther();
 };
+
+// Before a picture the editing scene has no rectangle of its own: it grows
+// to hold its items, the tool's among them. Placing the frame there grows the
+// scene once; the frame does not chase the scene it grows.
+void tst_cropCorrection::sceneWithoutAPictureGrowsNoFurther()
+{
+    QGraphicsScene scene;
+    CCropEngine engine;
+    CCropCorrection tool;
+    tool.setProcessEngine(&engine);
+    tool.setScene(&scene);
+    scene.addRect(0, 0, 600, 400);
+    QSignalSpy grown(&scene, &QGraphicsScene::sceneRectChanged);
+
+    tool.resetBeforeOpen();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    const QRectF settled = scene.sceneRect();
+
+    QVERIFY(grown.count() < 10);
+    QVERIFY(settled.width() < 2000 && settled.height() < 2000);
+    QVERIFY(scene.sceneRect().contains(tool.frame()->frame()));
+}
 
 void tst_cropCorrection::activateApplyCancel()
 {
