@@ -78,7 +78,12 @@ QRectF withHeight(const QRectF& rect, double height, double ratio)
 
 CCropCorrection::CCropCorrection() = default;
 
-CCropCorrection::~CCropCorrection() = default;
+CCropCorrection::~CCropCorrection()
+{
+    // The frame belongs to the scene, which may outlive the tool.
+    if (m_frame)
+        m_frame->forgetOwner();
+}
 
 QUuid CCropCorrection::uuid() const
 {

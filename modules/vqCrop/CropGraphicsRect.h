@@ -25,6 +25,10 @@ public:
 
     CCropRect(ICropFrameOwner* owner, QGraphicsItemGroup* group);
 
+    // The owner is going: the frame, still on the scene, asks it nothing more
+    // (it keeps to the whole scene, free).
+    void forgetOwner() { m_owner = nullptr; }
+
     // The frame in scene coordinates.
     QRectF frame() const { return rect().translated(pos()); }
     CCropPoint* handle(PointType type) const { return m_handles.value(type); }

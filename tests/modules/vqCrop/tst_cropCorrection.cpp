@@ -15,6 +15,7 @@
 
 #include <QComboBox>
 #include <QGraphicsScene>
+#include <QPointer>
 #include <QTest>
 
 namespace {
@@ -105,6 +106,7 @@ private slots:
     void ratioChoiceIsAStepOnlyWhenSomethingChanges();
     void sameListEntryChosenAgainAddsNoStep();
     void sceneWithoutAPictureGrowsNoFurther();
+    void frameOutlivesItsTool();
 };
 
 // Before a picture the editing scene has no rectangle of its own: it grows
@@ -128,6 +130,28 @@ void tst_cropCorrection::sceneWithoutAPictureGrowsNoFurther()
     QVERIFY(grown.count() < 10);
     QVERIFY(settled.width() < 2000 && settled.height() < 2000);
     QVERIFY(scene.sceneRect().contains(tool.frame()->frame()));
+}
+
+// The window destroys its tools before its scene: the frame, still on the
+// scene, follows a later change of the scene's size without its tool.
+void tst_cropCorrection::frameOutlivesItsTool()
+{
+    QGraphicsScene scene;
+    scene.setSceneRect(0, 0, 600, 400);
+    CCropEngine engine;
+    QPointer<CCropRect> frame;
+    {
+        CCropCorrection tool;
+        tool.setProcessEngine(&engine);
+        tool.setScene(&scene);
+        tool.resetBeforeOpen();
+        frame = tool.frame();
+    }
+    QVERIFY(frame);
+
+    scene.setSceneRect(0, 0, 900, 500);
+
+    QCOMPARE(frame->frame(), QRectF(0, 0, 900, 500));
 }
 
 void tst_cropCorrection::activateApplyCancel()
