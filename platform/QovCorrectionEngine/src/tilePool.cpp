@@ -4,7 +4,7 @@
 
 namespace Qov {
 
-// The codec layer's workers as linked into this library: one set of threads for every render.
+// The codec layer's workers, the process's one set of threads: every render runs its tiles there.
 int CTilePool::threadCount()
 {
     return Codecs::workerThreadCount();

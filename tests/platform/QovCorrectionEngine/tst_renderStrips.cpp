@@ -8,13 +8,16 @@
 
 #include <Qov/Engine.h>
 #include <Qov/Image.h>
+#include <Qov/ImageBandSaver.h>
 #include <Qov/ImageLoading.h>
 #include <Qov/ImageStatus.h>
 #include <Qov/RenderStrips.h>
 #include <Qov/StreamingRender.h>
 
+#include <QovCodecs/fileCalls.h>
 #include <QovCodecs/jpegStream.h>
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <sys/mman.h>
@@ -127,6 +130,35 @@ Qov::Codecs::CImageBuffer tiledThrice(const Qov::Codecs::CImageBuffer& photo)
     });
 }
 
+// The system's file calls, counted, with a rename that fails on demand as a full disk's would.
+class CWatchedFileCalls final : public Qov::Codecs::CSystemFileCalls
+{
+public:
+    explicit CWatchedFileCalls(bool renameFails)
+        : m_renameFails(renameFails)
+    {
+    }
+    ssize_t write(int fd, const void* data, size_t size) override
+    {
+        ++writes;
+        return CSystemFileCalls::write(fd, data, size);
+    }
+    int rename(const char* from, const char* to) override
+    {
+        renamedTo = QString::fromUtf8(to);
+        if (!m_renameFails)
+            return CSystemFileCalls::rename(from, to);
+        errno = ENOSPC;
+        return -1;
+    }
+
+    std::atomic<int> writes{0};
+    QString renamedTo;
+
+private:
+    const bool m_renameFails;
+};
+
 bool renderInStrips(const Qov::CStripRenderer& strips, int stripHeight, CRendered& out)
 {
     out.width = strips.outputSize().Width();
@@ -160,6 +192,8 @@ private slots:
     void onePassWithReleasedRowsMatchesWholeRender();
     void topDownRenderConvertsOnlyTheRowsInFlight_data();
     void topDownRenderConvertsOnlyTheRowsInFlight();
+    void streamedSaveMakesTheProcessFileCalls_data();
+    void streamedSaveMakesTheProcessFileCalls();
     void wholeLoadAndBandedDecodeShowOneGrain();
     void pyramidWithoutTheFullSize();
     void pyramidWhileTheFullSizeConverts();
@@ -420,6 +454,45 @@ void CRenderStripsTest::topDownRenderConvertsOnlyTheRowsInFlight()
         QCOMPARE(mostHeld, 0u);
         QVERIFY(unconverted->memoryBytes() > 0);
     }
+}
+
+void CRenderStripsTest::streamedSaveMakesTheProcessFileCalls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("renameFails");
+    QTest::newRow("a JPEG") << QStringLiteral("saved.jpg") << false;
+    QTest::newRow("a TIFF") << QStringLiteral("saved.tif") << false;
+    QTest::newRow("a JPEG whose rename fails") << QStringLiteral("saved.jpg") << true;
+}
+
+void CRenderStripsTest::streamedSaveMakesTheProcessFileCalls()
+{
+    // The program's streamed save: the engine renders bands of rows, the framework's band saver
+    // writes them. Its writes and its rename are the process's file calls, the ones set here through
+    // the codec layer, whichever library makes them; a rename that fails is a failed save that
+    // leaves no file.
+    QFETCH(QString, name);
+    QFETCH(bool, renameFails);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const std::string path = folder.filePath(name).toStdString();
+    CWatchedFileCalls calls(renameFails);
+    const Qov::Codecs::CFileCallsOverride watched(calls);
+
+    Qov::Agent agent(Qov::CRenderSource::fromBuffer(m_buffer, m_metadata.iccProfile, 1));
+    Qov::CStreamingRender render(*agent.AddTarget("saved", 1, filmLook()), 0);
+    const Qov::Size size = render.outputSize();
+    Qov::CImageBandSaver saver;
+    Qov::ImageStatus status;
+    QVERIFY(saver.Open(path, size.Width(), size.Height(), Qov::kSampleLayoutRGB, Qov::kSampleTypeUInt8,
+                       Qov::Dictionary(), nullptr, status));
+    QVERIFY(render.run(1, 9, [&](const uint8_t* rows, size_t stride, int count) {
+        return saver.WriteRows(rows, stride, count, status);
+    }));
+    QCOMPARE(saver.Finish(status), !renameFails);
+    QVERIFY(calls.writes > 0);
+    QCOMPARE(calls.renamedTo, QString::fromStdString(path));
+    QCOMPARE(QFileInfo::exists(QString::fromStdString(path)), !renameFails);
 }
 
 void CRenderStripsTest::wholeLoadAndBandedDecodeShowOneGrain()

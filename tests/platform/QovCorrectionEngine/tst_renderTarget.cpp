@@ -1,10 +1,16 @@
 #include "engineTestUtil.h"
 
 #include <Qov/ThreadGraph.h>
+#include <QovCodecs/workerPool.h>
 
 #include <QTransform>
 #include <QtTest>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <thread>
 
 using namespace EngineTest;
@@ -34,6 +40,62 @@ Qov::Codecs::CImageBuffer asymmetricFixture()
     });
 }
 
+// The codec layer's workers as this program reaches them: a job of one task a thread, each task
+// held until every thread holds one, so that each worker takes exactly one. Empty when they did
+// not all come within half a minute.
+std::optional<std::set<std::thread::id>> codecWorkers()
+{
+    const int threads = Qov::Codecs::workerThreadCount();
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::set<std::thread::id> seen;
+    const bool allCame = Qov::Codecs::runOnWorkers(threads, [&](int) {
+        std::unique_lock<std::mutex> lock(mutex);
+        seen.insert(std::this_thread::get_id());
+        arrived.notify_all();
+        return arrived.wait_for(lock, std::chrono::seconds(30), [&] { return int(seen.size()) == threads; });
+    });
+    if (!allCame)
+        return std::nullopt;
+    seen.erase(std::this_thread::get_id());
+    return seen;
+}
+
+// Notes the threads a render polls it from. The first poll on the thread that made it waits (half
+// a minute at most) until another thread polled, so that a worker is sure to take part.
+class CPollingThreads final : public Qov::Progress
+{
+public:
+    bool TestCancel() const override
+    {
+        const std::thread::id self = std::this_thread::get_id();
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_threads.insert(self);
+        if (self != m_starter) {
+            m_otherPolled.notify_all();
+        } else if (!m_starterWaited) {
+            m_starterWaited = true;
+            m_otherPolled.wait_for(lock, std::chrono::seconds(30), [this] { return m_threads.size() > 1; });
+        }
+        return Progress::TestCancel();
+    }
+    // The threads other than the one that made it.
+    std::set<std::thread::id> others() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::set<std::thread::id> threads = m_threads;
+        threads.erase(m_starter);
+        return threads;
+    }
+
+private:
+    const std::thread::id m_starter = std::this_thread::get_id();
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_otherPolled;
+    mutable std::set<std::thread::id> m_threads;
+    mutable bool m_starterWaited = false;
+};
+
 } // namespace
 
 class CRenderTargetTest : public QObject
@@ -58,6 +120,7 @@ private slots:
     void outsideFrameBorderIsBlank();
     void histogramCountsEveryPixel();
     void cancellationStopsRender();
+    void rendersRunOnTheProcessWorkers();
     void twoAgentsOnTwoThreadsAgree();
     void reRenderAfterChangeMatchesFreshTarget();
     void sampleTypesAgree();
@@ -438,6 +501,33 @@ void CRenderTargetTest::cancellationStopsRender()
 }
 
 // Two agents rendering one image at once, on two threads, give the pixels of a single render.
+void CRenderTargetTest::rendersRunOnTheProcessWorkers()
+{
+    // The process has one set of workers, one a core: the engine's renders run their tiles on the
+    // threads that the codec layer's loops (the decodes, the conversions) run on, not on a set of
+    // the engine's own.
+    if (Qov::Codecs::workerThreadCount() < 2)
+        QSKIP("one core: every job runs on its caller's thread");
+    const std::optional<std::set<std::thread::id>> workers = codecWorkers();
+    QVERIFY2(workers, "the codec layer's workers did not all take a task");
+    QCOMPARE(int(workers->size()), Qov::Codecs::workerThreadCount() - 1);
+
+    const Qov::Codecs::CImageBuffer big = makeBuffer(3000, 2000, [](int x, int y, uint8_t* rgb) {
+        rgb[0] = uint8_t(x);
+        rgb[1] = uint8_t(y);
+        rgb[2] = uint8_t(x ^ y);
+    });
+    Qov::Agent agent(Qov::CRenderSource::fromBuffer(big, {}));
+    Qov::Target* target = agent.AddTarget(1, geometryParams());
+    CPollingThreads polls;
+    CRendered out;
+    QVERIFY(renderWhole(target, 0, out, 1, &polls));
+    const std::set<std::thread::id> renderers = polls.others();
+    QVERIFY2(!renderers.empty(), "no worker took a tile");
+    for (const std::thread::id& thread : renderers)
+        QVERIFY2(workers->count(thread) == 1, "a tile was rendered on a thread that is none of the codec layer's workers");
+}
+
 void CRenderTargetTest::twoAgentsOnTwoThreadsAgree()
 {
     Qov::Agent reference(m_photo);

@@ -1,8 +1,8 @@
 #pragma once
 
 // The worker threads for whole-picture loops: one per core this process may run on, started on
-// first use and shared by every loop of the library this static layer is linked into (the
-// framework's decodes, the correction engine's renders and conversions). A job is a count of
+// first use and shared by every loop of the process (the framework's decodes, the correction
+// engine's renders and conversions: one copy of this layer serves them all). A job is a count of
 // independent tasks handed out one at a time through an atomic counter; the calling thread works
 // on its own job too, so a job never waits for workers busy with other jobs (and a task may run a
 // job of its own). Cancellation is tested before each task.

@@ -105,8 +105,9 @@ private slots:
     }
 
     // What the dynamic loader maps for the tool and for the benchmark that times the same
-    // conversion (its list, printed instead of running the program): the program's foundation,
-    // but neither Qt Gui nor any of the libraries only windows and downloads need.
+    // conversion (its list, printed instead of running the program): the program's foundation
+    // with the codec layer's library, but neither Qt Gui nor any of the libraries only windows
+    // and downloads need.
     void loadsNoWindowLibraries_data()
     {
         QTest::addColumn<QString>("program");
@@ -127,6 +128,7 @@ private slots:
 #endif
         const QByteArray list = QovTest::loaderList(program);
         QVERIFY2(list.contains("libUtilsDllztnv7") && list.contains("libQt6Core"), list.constData());
+        QVERIFY2(list.contains("libQovCodecs.so => /"), list.constData());
         const QStringList unneeded =
             QovTest::windowLibrariesIn(list) + QovTest::librariesIn(list, {"libQt6Network"});
         QVERIFY2(unneeded.isEmpty(), qPrintable(unneeded.join(QLatin1Char('\n'))));
