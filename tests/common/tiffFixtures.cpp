@@ -164,4 +164,9 @@ QByteArray handMadeGrayTiff(uint32_t width, uint32_t height, uint32_t stripOffse
     return bytes;
 }
 
+QByteArray tiffClaimingSize(uint32_t width, uint32_t height)
+{
+    return handMadeGrayTiff(width, height, kHandMadeTiffDataOffset, 16) + QByteArray(16, '\x7f');
+}
+
 } // namespace QovTest

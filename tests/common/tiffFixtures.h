@@ -50,5 +50,8 @@ bool writeTiff(const QString& path, const CTiffFormat& tiffFormat, const CTiffRo
 QByteArray handMadeGrayTiff(uint32_t width, uint32_t height, uint32_t stripOffset, uint32_t stripBytes);
 // Where the strip of handMadeGrayTiff may start right after its directory.
 constexpr uint32_t kHandMadeTiffDataOffset = 8 + 2 + 8 * 12 + 4;
+// A handMadeGrayTiff that claims width x height pixels and holds one strip of 16 bytes: a size the
+// decoders must judge before they read a row.
+QByteArray tiffClaimingSize(uint32_t width, uint32_t height);
 
 } // namespace QovTest

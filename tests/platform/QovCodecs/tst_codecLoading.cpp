@@ -25,12 +25,6 @@ Q_DECLARE_METATYPE(std::vector<uint16_t>)
 
 namespace {
 
-// A minimal little-endian TIFF whose only directory claims the given size, with one tiny strip.
-QByteArray tiffClaimingSize(uint32_t width, uint32_t height)
-{
-    return QovTest::handMadeGrayTiff(width, height, QovTest::kHandMadeTiffDataOffset, 16) + QByteArray(16, '\x7f');
-}
-
 // A CMYK JPEG of four 16x16 patches (red, green, blue, grey) stored the way Adobe applications do,
 // with inverted ink values.
 QByteArray adobeCmykJpeg()
@@ -548,8 +542,8 @@ void CCodecLoadingTest::badFiles_data()
                                     << EStatusCode::Corrupt;
     QTest::newRow("tiff header only") << "header.tif" << tiff.left(8) << EStatusCode::Corrupt << EStatusCode::Corrupt;
     QTest::newRow("tiff claiming 100000x100000")
-        << "huge.tif" << tiffClaimingSize(100000, 100000) << EStatusCode::TooLarge << EStatusCode::TooLarge;
-    QTest::newRow("tiff claiming 0x10") << "zero.tif" << tiffClaimingSize(0, 10) << EStatusCode::Corrupt
+        << "huge.tif" << QovTest::tiffClaimingSize(100000, 100000) << EStatusCode::TooLarge << EStatusCode::TooLarge;
+    QTest::newRow("tiff claiming 0x10") << "zero.tif" << QovTest::tiffClaimingSize(0, 10) << EStatusCode::Corrupt
                                         << EStatusCode::Corrupt;
     const QByteArray dng = CodecTest::readBytes(photo("canon_eos_6d_linear.dng"));
     QTest::newRow("raw cut in half") << "half.dng" << dng.left(dng.size() / 2) << EStatusCode::Ok

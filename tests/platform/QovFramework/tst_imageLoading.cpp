@@ -2,6 +2,8 @@
 
 #include "imageTestUtil.h"
 
+#include <tiffFixtures.h>
+
 #include <Qov/ImageFramework.h>
 #include <Qov/Progress.h>
 
@@ -353,7 +355,7 @@ void CImageLoadingTest::badFiles_data()
                                     << int(kImageStatusUnknownFormat) << int(kImageFormatUnknown);
     QTest::newRow("jpeg cut in half") << "half.jpg" << jpeg.left(jpeg.size() / 2) << int(kImageStatusCorrupt) << 0;
     QTest::newRow("tiff claiming 100000x100000")
-        << "huge.tif" << ImageTest::tiffClaimingSize(100000, 100000) << int(kImageStatusTooLarge) << 0;
+        << "huge.tif" << QovTest::tiffClaimingSize(100000, 100000) << int(kImageStatusTooLarge) << 0;
     QTest::newRow("raw cut in half") << "half.dng" << dng.left(dng.size() / 2) << int(kImageStatusCorrupt) << 0;
     QTest::newRow("raw of an unknown camera")
         << "unknown.crw" << unknownCamera << int(kImageStatusUnsupported) << int(kImageFormatUnknown);
