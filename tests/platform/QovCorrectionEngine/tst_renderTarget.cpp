@@ -1,5 +1,6 @@
 #include "engineTestUtil.h"
 
+#include <Qov/OutputOrientation.h>
 #include <Qov/ThreadGraph.h>
 #include <QovCodecs/workerPool.h>
 
@@ -335,29 +336,52 @@ void CRenderTargetTest::orientations_data()
     QTest::addColumn<int>("angle");
     QTest::addColumn<int>("scaleX");
     QTest::addColumn<int>("scaleY");
+    // False: no name given, the source made with the EXIF orientation the name shows upright.
+    QTest::addColumn<bool>("named");
     // Orientation transforms of the program: turn by the angle after scaling.
-    QTest::newRow("1") << "None" << 0 << 1 << 1;
-    QTest::newRow("2") << "HorizontalFlip" << 0 << -1 << 1;
-    QTest::newRow("3") << "180CW" << 180 << 1 << 1;
-    QTest::newRow("4") << "VerticalFlip" << 0 << 1 << -1;
-    QTest::newRow("5") << "270CWAndHorizontalFlip" << 90 << -1 << 1;
-    QTest::newRow("6") << "90CW" << 90 << 1 << 1;
-    QTest::newRow("7") << "90CWAndHorizontalFlip" << 270 << -1 << 1;
-    QTest::newRow("8") << "270CW" << 270 << 1 << 1;
+    const struct
+    {
+        const char* row;
+        const char* name;
+        int angle;
+        int scaleX;
+        int scaleY;
+    } kTransforms[] = {
+        {"1", "None", 0, 1, 1},
+        {"2", "HorizontalFlip", 0, -1, 1},
+        {"3", "180CW", 180, 1, 1},
+        {"4", "VerticalFlip", 0, 1, -1},
+        {"5", "270CWAndHorizontalFlip", 90, -1, 1},
+        {"6", "90CW", 90, 1, 1},
+        {"7", "90CWAndHorizontalFlip", 270, -1, 1},
+        {"8", "270CW", 270, 1, 1},
+    };
+    for (const auto& transform : kTransforms) {
+        const int exif = Qov::OutputOrientation::FromName(transform.name)->ExifOrientation();
+        QTest::addRow("%s named", transform.row)
+            << transform.name << transform.angle << transform.scaleX << transform.scaleY << true;
+        QTest::addRow("%s as the file's EXIF %d", transform.row, exif)
+            << transform.name << transform.angle << transform.scaleX << transform.scaleY << false;
+    }
 }
 
 // Each orientation name moves every pixel of an asymmetric picture where the orientation's
-// QTransform (rotate, then scale) moves it.
+// QTransform (rotate, then scale) moves it; with no name, so does a source whose file has the EXIF
+// orientation that the name shows upright (the framework's table: EXIF 5 is the transpose, 7 the
+// transverse).
 void CRenderTargetTest::orientations()
 {
     QFETCH(QString, name);
     QFETCH(int, angle);
     QFETCH(int, scaleX);
     QFETCH(int, scaleY);
+    QFETCH(bool, named);
     const Qov::Codecs::CImageBuffer fixture = asymmetricFixture();
-    Qov::Agent agent(Qov::CRenderSource::fromBuffer(fixture, {}));
-    Qov::Target* target =
-        agent.AddTarget(1, Qov::Dictionary::FromEntries({{"OutputOrientation", Qov::Value(name.toStdString())}}));
+    const int exif = Qov::OutputOrientation::FromName(name.toStdString())->ExifOrientation();
+    Qov::Agent agent(Qov::CRenderSource::fromBuffer(fixture, {}, named ? 1 : uint32_t(exif)));
+    Qov::Target* target = agent.AddTarget(
+        1, named ? Qov::Dictionary::FromEntries({{"OutputOrientation", Qov::Value(name.toStdString())}})
+                 : Qov::Dictionary());
     QVERIFY(target);
     CRendered out;
     QVERIFY(renderWhole(target, 0, out));

@@ -1,6 +1,7 @@
 #include "orientationOperation.h"
 
 #include "../engineLog.h"
+#include <Qov/OutputOrientation.h>
 #include <QovPixelOperation/parameterReader.h>
 
 #include <array>
@@ -75,7 +76,10 @@ const char* orientationName(int orientation)
 
 bool COrientationOperation::prepare(const Dictionary& params, const CPrepareContext& context)
 {
-    m_orientation = context.exifOrientation >= 1 && context.exifOrientation <= 8 ? int(context.exifOrientation) : 1;
+    // Unnamed, the turn that shows the file upright: the framework's transform of its EXIF
+    // orientation, by name, for the numbers here pair 5 and 7 the other way round from EXIF.
+    m_orientation =
+        orientationFromName(OutputOrientation::FromExifOrientation(int(context.exifOrientation)).Name()).value_or(1);
     if (!params.GetValueForKey("OutputOrientation").IsValid())
         return true;
     const std::string name = Parameters::text(params, "OutputOrientation");

@@ -1,7 +1,7 @@
 #pragma once
 
-// "OutputOrientation": turns and mirrors the picture. A missing key means the picture's own
-// orientation; sizes swap for the quarter turns.
+// "OutputOrientation": turns and mirrors the picture. A missing key means the turn that shows the
+// picture's own EXIF orientation upright; sizes swap for the quarter turns.
 
 #include "../operation.h"
 
@@ -11,7 +11,8 @@
 
 namespace Qov {
 
-// The one table between orientation numbers (EXIF 1..8) and the engine's names, both ways.
+// The one table between the program's orientation numbers and the engine's names, both ways. The
+// numbers are EXIF's but for 5 and 7, which name the other's transform (Qov::OutputOrientation).
 std::optional<int> orientationFromName(std::string_view name);
 const char* orientationName(int orientation); // null outside 1..8
 
