@@ -12,7 +12,10 @@
 //        in.jpg out.jpg
 // Without --data the folder of this program's engine data (the build's bin/) is used. --whole
 // decodes, renders and encodes one step after the other (the reference for the banded timing).
-// Both give the same pixels: the grain is seeded from the file's identity either way.
+// Both give the same pixels: the grain is seeded from the file's identity either way. A photo whose
+// EXIF orientation turns or mirrors it is turned as the program's save turns it (the look names
+// the framework's output orientation for the file's EXIF orientation) and written upright, with
+// orientation 1.
 // Prints nothing on success; with QOV_FILM_LOOK_TIMES set, prints the engine's log and the time
 // of each step to stderr.
 
@@ -22,6 +25,7 @@
 
 #include <Qov/Agent.h>
 #include <Qov/Engine.h>
+#include <Qov/OutputOrientation.h>
 #include <Qov/RenderSource.h>
 #include <Qov/RenderStrips.h>
 #include <Qov/StreamingRender.h>
@@ -58,7 +62,15 @@ void logLine(const char* source, int level, const char* format, va_list argument
     std::fputc('\n', stderr);
 }
 
-using QovBench::filmLook;
+// The benchmarks' film look with the turn that shows the file upright, named as the program's
+// save names it.
+Qov::Dictionary filmLookFor(const Qov::Codecs::CMetadata& metadata)
+{
+    Qov::Dictionary params = QovBench::filmLook();
+    params.SetValueForKey("OutputOrientation",
+                          Qov::Value(Qov::OutputOrientation::FromExifOrientation(int(metadata.orientation)).Name()));
+    return params;
+}
 
 // The file's rows, decoded band by band as the streaming render asks for them.
 class CDecoderRows final : public Qov::IRowReader
@@ -86,13 +98,14 @@ int runWhole(const std::vector<uint8_t>& bytes, const std::string& outPath, bool
     }
     const double decodeMs = msSince(start);
     start = Clock::now();
-    const Qov::CRenderSourcePtr source = Qov::CRenderSource::fromBuffer(decoded, metadata.iccProfile, 1, nullptr,
+    const Qov::CRenderSourcePtr source = Qov::CRenderSource::fromBuffer(decoded, metadata.iccProfile,
+                                                                        metadata.orientation, nullptr,
                                                                         metadata.contentId);
     decoded = {};
     if (!source)
         return 1;
     Qov::Agent agent(source);
-    Qov::Target* target = agent.AddTarget("filmLook", 1, filmLook());
+    Qov::Target* target = agent.AddTarget("filmLook", 1, filmLookFor(metadata));
     Qov::Size size;
     if (!target || !target->ComputeOutputSize(size))
         return 1;
@@ -140,12 +153,12 @@ int runBanded(const std::vector<uint8_t>& bytes, const std::string& outPath, boo
         return rows;
     };
     const Qov::CRenderSourcePtr source = Qov::CRenderSource::fromRowsOnFirstUse(
-        metadata.width, metadata.height, 3, 8, metadata.iccProfile, 1, openRows,
+        metadata.width, metadata.height, 3, 8, metadata.iccProfile, metadata.orientation, openRows,
         Qov::CRenderSourceBands::contentIdOfEncoded(bytes.data(), bytes.size()));
     if (!source)
         return 1;
     Qov::Agent agent(source);
-    Qov::Target* target = agent.AddTarget("filmLook", 1, filmLook());
+    Qov::Target* target = agent.AddTarget("filmLook", 1, filmLookFor(metadata));
     if (!target)
         return 1;
     Qov::CStreamingRender render(*target, 0);

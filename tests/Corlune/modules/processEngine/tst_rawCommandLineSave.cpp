@@ -2,11 +2,14 @@
 // catalogue and ends without the process teardown: the file it writes is, byte for byte, the one
 // the document engine saves of the same raw and preset in a process that opens the photo plainly
 // and goes on running; a run that cannot render still says why, with its exit code; and the tool,
-// having no windows, loads neither Qt Widgets nor Qt Network.
+// having no windows, loads neither Qt Widgets nor Qt Network. The benchmarks' film look end to end
+// turns a photo its EXIF turns or mirrors as the program's save does.
 
 #include "../../../modules/lrPresetScribe/rawProcess.h"
 
+#include <imageComparison.h>
 #include <loadedLibraries.h>
+#include <orientationFixture.h>
 #include <qovBuildTree.h>
 
 #include <qovTestSupport.h>
@@ -23,6 +26,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QImage>
+#include <QImageReader>
 #include <QList>
 #include <QTemporaryDir>
 
@@ -41,13 +46,19 @@ QStringList rawPhotos()
     return raws;
 }
 
-// The tool's run with standard error joined to its output.
-QovTest::SRawRun runTool(const QStringList& arguments)
+// A program's run with standard error joined to its output.
+QovTest::SRawRun runProgram(const std::string& program, const QStringList& arguments)
 {
-    QByteArray command = "exec '" + QByteArray::fromStdString(QovBuildTree::path(QOV_FILM_PRESET_RENDER)) + "'";
+    QByteArray command = "exec '" + QByteArray::fromStdString(program) + "'";
     for (const QString& argument : arguments)
         command += " '" + QFile::encodeName(argument) + "'";
     return QovTest::runRaw(QByteArrayLiteral("/bin/sh"), {QByteArrayLiteral("-c"), command + " 2>&1"});
+}
+
+// The tool's run.
+QovTest::SRawRun runTool(const QStringList& arguments)
+{
+    return runProgram(QovBuildTree::path(QOV_FILM_PRESET_RENDER), arguments);
 }
 
 } // namespace
@@ -156,6 +167,51 @@ private slots:
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.output.contains(reason), run.output.constData());
         QVERIFY(!QFileInfo::exists(output));
+    }
+
+    void filmLookEndToEndTurnsAsTheSave_data()
+    {
+#ifndef QOV_FILM_LOOK_END_TO_END
+        QSKIP("the benchmarks are not built");
+#else
+        QTest::addColumn<QString>("photo");
+        const QString photos = QovTest::testDataDir() + QStringLiteral("/photos/");
+        const char* const kOrientations[] = {"upright (1)", "mirrored (2)", "turned half round (3)", "flipped (4)",
+                                             "transposed (5)", "turned a quarter (6)", "transversed (7)",
+                                             "turned a quarter back (8)"};
+        for (int orientation = 1; orientation <= 8; ++orientation)
+            QTest::newRow(kOrientations[orientation - 1]) << QovTest::writeOrientedPhoto(
+                photos + QStringLiteral("fujifilm_finepix_f40fd.jpg"), m_dir.path(), orientation, QSize(240, 160));
+        QTest::newRow("a camera's photo turned a quarter (6)") << photos + QStringLiteral("canon_eos_1000d_orient6.jpg");
+        QTest::newRow("a camera's photo turned a quarter back (8)")
+            << photos + QStringLiteral("canon_powershot_a85_orient8.jpg");
+#endif
+    }
+    void filmLookEndToEndTurnsAsTheSave()
+    {
+        // Banded and whole, film_look_end_to_end writes the pixels of the program's save of the
+        // same look (film_preset_render --film-look): the photo turned as its EXIF says, stored
+        // upright with orientation 1.
+#ifdef QOV_FILM_LOOK_END_TO_END
+        QFETCH(QString, photo);
+        QVERIFY(QFileInfo::exists(photo));
+        const QString saved = m_dir.filePath(QStringLiteral("filmLookSaved.jpg"));
+        const QovTest::SRawRun save = runTool({QStringLiteral("--film-look"), photo, QStringLiteral("filmLook"), saved});
+        QVERIFY2(save.exitCode == 0, save.output.constData());
+        const QImage expected(saved);
+        QVERIFY(!expected.isNull());
+        for (const QStringList& options : {QStringList(), QStringList{QStringLiteral("--whole")}}) {
+            const QString written = m_dir.filePath(QStringLiteral("filmLookWritten.jpg"));
+            const QovTest::SRawRun run =
+                runProgram(QovBuildTree::path(QOV_FILM_LOOK_END_TO_END), options + QStringList{photo, written});
+            QVERIFY2(run.exitCode == 0, run.output.constData());
+            QImageReader reader(written);
+            QCOMPARE(reader.transformation(), QImageIOHandler::TransformationNone);
+            const QImage image = reader.read();
+            // The pixels, not the colour profile: the save names sRGB, the benchmark writes none.
+            QOV_COMPARE_IMAGES(image, expected, 0, 0);
+        }
+#endif
     }
 
 private:
