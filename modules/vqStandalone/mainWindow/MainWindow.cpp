@@ -32,8 +32,10 @@
 #include <vqPresets/presetUtils.h>
 #include <vqZoomController/ZoomController.h>
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 #include <algorithm>
 #include <QCoreApplication>
@@ -245,6 +247,10 @@ bool CMainWindow::eventFilter(QObject* watched, QEvent* event)
     }
     if (aboutBoxTakesEvent(event))
         return true;
+    // Every move of the pointer over the window decides on the pop-up bar,
+    // whichever widget it is over (the window object sees them all).
+    if (event->type() == QEvent::MouseMove && QApplication::activeWindow() == this && !isSnapshotPanelVisible())
+        updatePopupToolBarZone(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
     if (keyboardShortcutShowsBeforeImage(event))
         return true;
     if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)

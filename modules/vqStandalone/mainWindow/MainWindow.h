@@ -454,6 +454,13 @@ private:
     void initSnapshotWidget();
     // The strip hangs from the tool bar: a collapsed bar pops up for it.
     void showToolBarForSnapshotStrip();
+    // A hidden top tool bar slides out while the pointer is near the top
+    // edge (or over the pop-up navigator or histogram), while a menu opened
+    // from the bar is open or the snapshot strip shows, and back in when
+    // none holds; the window's event filter runs it on every mouse move.
+    void updatePopupToolBarZone(const QPoint& globalPos);
+    // The main menu, or another pop-up opened from a widget of the top bar, is open.
+    bool isMenuOpenFromToolBar() const;
     // The docked and pop-up navigator and histogram; created before the tool
     // bar (whose buttons show the pop-ups), connected after it.
     void createPanelWidgets();

@@ -14,6 +14,8 @@
 #include "ui_QovMainWindow.h"
 #include "windowScreenMode.h"
 
+#include <actionableMenu/ActionableMenu.h>
+#include <backgroundSaver/backgroundSaver.h>
 #include <vqCorrection/CorrectionHost.h>
 #include <keys/settingsKeys.h>
 #include <shellServices/RecentFiles.h>
@@ -25,6 +27,7 @@
 #include <utilsDll/settings/settings.h>
 #include <utilsWidgets/widgets/progressPainter.h>
 
+#include <QApplication>
 #include <QToolButton>
 
 void CMainWindow::setFullScreenMode(bool fullScreen)
@@ -83,7 +86,8 @@ bool CMainWindow::isCorrectionToolActive() const
 
 bool CMainWindow::isBackgroundSaving() const
 {
-    return !m_activeSave.isEmpty();
+    // The saver's own state: it is already idle when it says it finished.
+    return m_backgroundSaver && m_backgroundSaver->isProcessing();
 }
 
 // ---- IFoldWidgetOwner ----
@@ -107,5 +111,39 @@ bool CMainWindow::isFileBrowserPage() const
 
 bool CMainWindow::isInPopupToolBarZone(const QPoint& globalPos) const
 {
-    return mapFromGlobal(globalPos).y() < CTopToolBarStates::kOpenHeight;
+    // A hidden bar comes out only at the very top; one that is out stays
+    // while the pointer is a little below it, or over a pop-up panel its
+    // buttons opened.
+    const bool barOut = m_toolBarWidget && m_toolBarWidget->isVisible();
+    const int zoneHeight = barOut ? CTopToolBarStates::kPopupStayZoneHeight : CTopToolBarStates::kPopupEnterZoneHeight;
+    if (QRect(mapToGlobal(QPoint(0, 0)), QSize(width(), zoneHeight)).contains(globalPos))
+        return true;
+    for (const QWidget* popup : {static_cast<const QWidget*>(m_popupNavigator.data()),
+                                 static_cast<const QWidget*>(m_popupHistogram.data())}) {
+        if (popup && popup->isVisible() && QRect(popup->mapToGlobal(QPoint(0, 0)), popup->size()).contains(globalPos))
+            return true;
+    }
+    return false;
+}
+
+bool CMainWindow::isMenuOpenFromToolBar() const
+{
+    if (m_mainMenu && m_mainMenu->menu() && m_mainMenu->menu()->isVisible())
+        return true;
+    // A menu is a window of its own: QWidget::isAncestorOf stops at it.
+    for (const QWidget* widget = QApplication::activePopupWidget(); widget; widget = widget->parentWidget()) {
+        if (widget == m_toolBarWidget)
+            return true;
+    }
+    return false;
+}
+
+void CMainWindow::updatePopupToolBarZone(const QPoint& globalPos)
+{
+    // Only for a bar the user hid, and never while a bar moves: the next
+    // move after the run decides again.
+    if (!m_toolBarStates || m_toolBarStates->isToolBarVisible() || m_toolBarStates->isMoving())
+        return;
+    m_toolBarStates->showPopupToolbar(isMenuOpenFromToolBar() || isInPopupToolBarZone(globalPos)
+                                      || isSnapshotPanelVisible());
 }

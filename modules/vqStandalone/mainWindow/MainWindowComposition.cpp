@@ -428,7 +428,6 @@ void CMainWindow::initChrome()
 
     m_toolBarStates = new CTopToolBarStates(this, m_toolBarWidget, menuBar, nullptr, isHostMode(), this);
     connect(m_mainMenu, &CMainMenuButton::menuClosed, m_toolBarStates, &CTopToolBarStates::onMainMenuClosed);
-    connect(ui.actionShowHideToolbar, &QAction::triggered, m_toolBarStates, &CTopToolBarStates::onShowHideToolbar);
     m_toolBarStates->updateShowHideToolbarActionText();
 
     m_panelManager = new CMainWindowPanelManager(this, ui.splitterSettings, this, this);
@@ -815,4 +814,9 @@ void CMainWindow::setBackgroundSaver(CBackgroundSaver* saver)
     };
     connect(saver, &CBackgroundSaver::backgroundProcessingStarted, this, offerBatch);
     connect(saver, &CBackgroundSaver::backgroundProcessingFinished, this, offerBatch);
+    // Nor does the peek strip of a closed settings panel slide out.
+    connect(saver, &CBackgroundSaver::backgroundProcessingStarted, m_panelManager,
+            &CMainWindowPanelManager::onBackgroundSavingStarted);
+    connect(saver, &CBackgroundSaver::backgroundProcessingFinished, m_panelManager,
+            &CMainWindowPanelManager::onBackgroundSavingFinished);
 }

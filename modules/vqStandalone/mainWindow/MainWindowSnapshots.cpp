@@ -79,9 +79,7 @@ void CMainWindow::onSnapshotHidden()
                                              QStringLiteral(":/icons/toolBar/compare-2-hover.svg"),
                                              QStringLiteral(":/icons/toolBar/compare-2-selected-hover.svg"));
     // A pop-up tool bar that stayed only for the strip closes once the cursor is elsewhere.
-    if (m_toolBarStates && m_toolBarStates->situation() == CTopToolBarStates::Situation::PopUp
-        && !isInPopupToolBarZone(QCursor::pos()))
-        m_toolBarStates->showPopupToolbar(false);
+    updatePopupToolBarZone(QCursor::pos());
 }
 
 void CMainWindow::onTakeSnapshotTriggered(const QUuid& snapshotId, const QString& name)

@@ -42,6 +42,9 @@ CTopToolBarStates::CTopToolBarStates(QWidget* window, QWidget* toolBar, QWidget*
     m_toolBarAnimation = new CWidgetVerticalAnimation(toolBar, kOpenHeight);
     m_toolBarAnimation->addWidget(mainMenuToolBar, kCollapsedMenuHeight, kOpenHeight);
     m_popupToolBarAnimation = new CWidgetVerticalAnimation(toolBar, kOpenHeight);
+    // The bar lies over the main menu bar, which must grow with it for the
+    // pop-up to show whole.
+    m_popupToolBarAnimation->addWidget(mainMenuToolBar, kCollapsedMenuHeight, kOpenHeight);
     // A finished hide takes the followers down with the bar; the main menu
     // bar stays, collapsed.
     for (CWidgetVerticalAnimation* animation : {m_toolBarAnimation, m_popupToolBarAnimation}) {
@@ -68,6 +71,11 @@ CTopToolBarStates::Situation CTopToolBarStates::situation() const
     if (m_popupToolBarAnimation->isShown())
         return Situation::PopUp;
     return Situation::Collapsed;
+}
+
+bool CTopToolBarStates::isMoving() const
+{
+    return m_toolBarAnimation->isRunning() || m_popupToolBarAnimation->isRunning();
 }
 
 QWidget* CTopToolBarStates::currentBar() const
@@ -126,9 +134,10 @@ void CTopToolBarStates::onShowHideToolbar()
     updateShowHideToolbarActionText();
 
     if (m_host->isSnapshotPanelVisible()) {
+        // The strip hangs from the bar: it stays out, pinned or as the pop-up.
         m_toolBarAnimation->setShown(m_toolBarVisible);
         m_popupToolBarAnimation->setShown(!m_toolBarVisible);
-        setMenuBarHeight(m_toolBarVisible);
+        setMenuBarHeight(isAnyBarVisible());
         return;
     }
     if (m_toolBarVisible && m_popupToolBarAnimation->isShown()) {
@@ -144,7 +153,7 @@ void CTopToolBarStates::onShowHideToolbar()
         m_toolBarAnimation->setShown(false);
         m_popupToolBarAnimation->setShown(true);
         showPinnedBar();
-        setMenuBarHeight(false);
+        setMenuBarHeight(true);
         return;
     }
     if (QWidget* bar = currentBar())
@@ -213,5 +222,5 @@ void CTopToolBarStates::updateToolBarForScreenMode(bool fullScreen)
         m_toolBarAnimation->setShown(m_toolBarVisible);
     }
     m_popupToolBarAnimation->setShown(!m_toolBarVisible);
-    setMenuBarHeight(m_toolBarVisible);
+    setMenuBarHeight(m_toolBarVisible || isAnyBarVisible());
 }

@@ -43,6 +43,11 @@ public:
 
     static constexpr int kOpenHeight = 50;
     static constexpr int kCollapsedMenuHeight = 12;
+    // The pop-up bar's hot zone along the window's top edge: the pointer
+    // brings a hidden bar out in the first strip, and a bar that is out
+    // stays while the pointer is within the second.
+    static constexpr int kPopupEnterZoneHeight = 16;
+    static constexpr int kPopupStayZoneHeight = 60;
 
     // `window` holds the form's actions ("actionShowHideToolbar"); the
     // bottom bar may be null. In host modes the bottom bar stays hidden.
@@ -53,6 +58,8 @@ public:
     bool isToolBarVisible() const { return m_toolBarVisible; }
     CWidgetVerticalAnimation* toolBarAnimation() const { return m_toolBarAnimation; }
     CWidgetVerticalAnimation* popupToolBarAnimation() const { return m_popupToolBarAnimation; }
+    // One of the two runs is under way.
+    bool isMoving() const;
 
     void updateToolBarForScreenMode(bool fullScreen);
     void updateShowHideToolbarActionText();

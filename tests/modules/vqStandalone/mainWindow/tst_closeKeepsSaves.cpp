@@ -3,7 +3,8 @@
 // the question about images still waiting in the background saver (the
 // user stays and the file lands, or quits and the waiting save is dropped
 // without a trace), and Save chosen in the question about changes, which
-// writes the file before the window goes.
+// writes the file before the window goes. While the saver works, the peek
+// strip of a closed settings panel rests.
 
 #include "testApplication.h"
 #include <programWindow.h>
@@ -15,6 +16,9 @@
 
 #include <backgroundSaver/backgroundSaver.h>
 #include <fileBrowser/views/FileBrowserView.h>
+#include <foldWidget/animatedFoldWidget.h>
+#include <mainWindow/MainWindowPanelManager.h>
+#include <mainWindow/SplitterAnimation.h>
 #include <interprocessApi/linkConstants.h>
 #include <interprocessApi/saverProcessFiles.h>
 
@@ -79,6 +83,7 @@ private slots:
     void quitWhileASaveAsWaits();
     void questionGoesWhenTheSaveLands();
     void saveChosenOnCloseLands();
+    void peekStripRestsWhileTheSaverWorks();
 
 private:
     // A new window with the large photo open and changed (a black-and-white film).
@@ -270,6 +275,31 @@ void CCloseKeepsSavesTest::saveChosenOnCloseLands()
         QVERIFY2(decodesWhole(target), qPrintable(QStringLiteral("repetition %1").arg(i)));
         QVERIFY(temporaryFilesIn(m_outputs).isEmpty());
     }
+}
+
+// A Save As that waits in the saver switches off the peek strip of the
+// closed settings panel (it would slide over the picture being saved);
+// once the saver is done the strip follows the pointer again.
+void CCloseKeepsSavesTest::peekStripRestsWhileTheSaverWorks()
+{
+    m_session.saverProgram = m_slowSaver;
+    QVERIFY(showEditedPhoto());
+    CMainWindow& window = *m_session.window;
+    CMainWindowPanelManager& panels = *window.panelManager();
+    QVERIFY(panels.closePanel());
+    QTRY_VERIFY(!panels.animation()->isInTransition());
+    QVERIFY(panels.foldWidget()->hotZoneTracking());
+
+    const auto* saver = window.findChild<CBackgroundSaver*>();
+    QVERIFY(saver);
+    QSignalSpy saved(&window, &CMainWindow::imageSaved);
+    m_session.dialogs->saveAnswers.push_back(m_outputs + QStringLiteral("/peek.jpg"));
+    QVERIFY(window.saveAs());
+    QVERIFY(saver->isProcessing());
+    QVERIFY(!panels.foldWidget()->hotZoneTracking());
+    QVERIFY(saved.wait(kSaveWaitMs));
+    QTRY_VERIFY_WITH_TIMEOUT(!saver->isProcessing(), kSaveWaitMs);
+    QVERIFY(panels.foldWidget()->hotZoneTracking());
 }
 
 QOV_TEST_MAIN_IMPL(CCloseKeepsSavesTest, WindowTest::CTestApplication)

@@ -3,11 +3,18 @@
 // and the picked colour turns neutral; the space bar pans while picking;
 // Escape ends picking; the wheel zooms around the cursor; a double click
 // goes between the fitted picture and one's own zoom; dropped files open,
-// import or say what is not available.
+// import or say what is not available; a hidden tool bar comes out when the
+// pointer reaches the top of the window and stays while it is needed.
 
 #include <programWindow.h>
 
 #include <modalAnswerer.h>
+
+#include <actionableMenu/ActionableMenu.h>
+#include <mainWindow/MainMenuButton.h>
+#include <mainWindow/TopToolBarStates.h>
+#include <previewViews/PopupWidgetToolButton.h>
+#include <uiControls/WidgetAnimation.h>
 
 #include <correctionEngine/CEEngine.h>
 #include <graphicView/DescriptionGraphicsView.h>
@@ -19,6 +26,7 @@
 #include <vqZoomController/ZoomController.h>
 
 #include <QGraphicsView>
+#include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QUrl>
@@ -164,9 +172,18 @@ private slots:
     void doubleClickGoesBetweenFitAndOwnZoom();
     void drops_data();
     void drops();
+    void hiddenBarComesOutNearTheTop_data();
+    void hiddenBarComesOutNearTheTop();
+    void togglingUnderThePointerNeverMovesTheBar();
 
 private:
     void switchTo(int mode);
+    // The pointer moved over the window, as the system delivers it.
+    void movePointer(const QPoint& pos);
+    // Neither of the top bar's runs is under way.
+    bool waitForTheBar();
+    // The user hides the top bar (Shift+P) with the pointer away from it.
+    bool hideTheBar();
     CCESettingsPushButton* whiteBalancePicker() const;
     bool hasPickedWhiteBalance() const;
     QString m_photo;
@@ -200,6 +217,13 @@ void CMainWindowEventsTest::cleanup()
         whiteBalancePicker()->checkButton(false);
     if (window.isSpacePanActive())
         QTest::keyRelease(&window, Qt::Key_Space);
+    window.mainMenu()->hideMenu();
+    if (!window.toolBarStates()->isToolBarVisible()) {
+        movePointer(QPoint(window.width() / 2, window.height() / 2));
+        QVERIFY(waitForTheBar());
+        QovTest::windowAction(window, "actionShowHideToolbar")->trigger();
+        QVERIFY(waitForTheBar());
+    }
     // The photo again, without changes: the next test starts from its look.
     if (window.openedPath() != m_photo || hasPickedWhiteBalance()
         || m_session.engine->getCurrentImageRotation() != m_session.engine->getInitialImageRotation())
@@ -213,6 +237,31 @@ void CMainWindowEventsTest::switchTo(int mode)
         QovTest::windowAction(window, "actionChangeView")->trigger();
     QCOMPARE(window.currentView(), mode);
     QCoreApplication::processEvents();
+}
+
+void CMainWindowEventsTest::movePointer(const QPoint& pos)
+{
+    // Where the system's pointer is (what QCursor tells), then its move.
+    QCursor::setPos(m_session.window->mapToGlobal(pos));
+    QTest::mouseMove(m_session.window->windowHandle(), pos);
+}
+
+bool CMainWindowEventsTest::waitForTheBar()
+{
+    const CTopToolBarStates& bar = *m_session.window->toolBarStates();
+    return QTest::qWaitFor([&bar] { return !bar.isMoving(); });
+}
+
+bool CMainWindowEventsTest::hideTheBar()
+{
+    CMainWindow& window = *m_session.window;
+    // The pointer acts on the window the user works in.
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        return false;
+    movePointer(QPoint(window.width() / 2, window.height() / 2));
+    QovTest::windowAction(window, "actionShowHideToolbar")->trigger();
+    return waitForTheBar() && window.toolBarStates()->situation() == CTopToolBarStates::Situation::Collapsed;
 }
 
 CCESettingsPushButton* CMainWindowEventsTest::whiteBalancePicker() const
@@ -503,6 +552,104 @@ void CMainWindowEventsTest::drops()
         QVERIFY2(presets.join(QLatin1Char(' ')).contains(imported), qPrintable(presets.join(QLatin1Char(' '))));
         QVERIFY(QovTest::windowAction(window, "actionExport_All_Presets")->isEnabled());
     }
+}
+
+Q_DECLARE_METATYPE(CTopToolBarStates::Situation)
+
+void CMainWindowEventsTest::hiddenBarComesOutNearTheTop_data()
+{
+    // What holds the bar out once the pointer brought it: the pointer left
+    // at `pointerY`, after the main menu or the pop-up histogram opened.
+    QTest::addColumn<QString>("hold");
+    QTest::addColumn<int>("pointerY");
+    QTest::addColumn<CTopToolBarStates::Situation>("situation");
+    using Situation = CTopToolBarStates::Situation;
+    QTest::newRow("pointer gone down") << QString() << 300 << Situation::Collapsed;
+    QTest::newRow("pointer within 60 pixels of the top") << QString() << 55 << Situation::PopUp;
+    QTest::newRow("pointer 61 pixels down") << QString() << 61 << Situation::Collapsed;
+    QTest::newRow("main menu open") << QStringLiteral("menu") << 300 << Situation::PopUp;
+    QTest::newRow("over the pop-up histogram") << QStringLiteral("histogram") << 0 << Situation::PopUp;
+}
+
+// With the top bar hidden, the pointer in the top 16 pixels of the window
+// brings it out (30 pixels down does not); it stays while the pointer is
+// within 60 pixels of the top, while the main menu is open or while the
+// pointer is over the pop-up histogram its button opened, and goes back
+// in otherwise.
+void CMainWindowEventsTest::hiddenBarComesOutNearTheTop()
+{
+    QFETCH(QString, hold);
+    QFETCH(int, pointerY);
+    QFETCH(CTopToolBarStates::Situation, situation);
+    CMainWindow& window = *m_session.window;
+    const CTopToolBarStates& bar = *window.toolBarStates();
+    auto* toolBar = window.findChild<QWidget*>(QStringLiteral("widgetToolBar"));
+    QVERIFY(toolBar);
+    QVERIFY(hideTheBar());
+    QVERIFY(!toolBar->isVisible());
+    const int x = window.width() / 2;
+
+    movePointer(QPoint(x, 30));
+    QVERIFY(waitForTheBar());
+    QCOMPARE(bar.situation(), CTopToolBarStates::Situation::Collapsed);
+    movePointer(QPoint(x, 8));
+    QVERIFY(waitForTheBar());
+    QCOMPARE(bar.situation(), CTopToolBarStates::Situation::PopUp);
+    QVERIFY(toolBar->isVisible());
+    QCOMPARE(toolBar->height(), CTopToolBarStates::kOpenHeight);
+
+    if (hold == QLatin1String("menu")) {
+        QMenu* menu = window.mainMenu()->menu();
+        menu->popup(window.mapToGlobal(QPoint(x, 20)));
+        QTRY_VERIFY(menu->isVisible());
+        movePointer(QPoint(x, pointerY));
+    } else if (hold == QLatin1String("histogram")) {
+        auto* button = toolBar->findChild<CPopupWidgetToolButton*>(QStringLiteral("actionShowHideHistogramWidget"));
+        QVERIFY(button && button->isVisible());
+        const QPoint buttonCentre = button->mapTo(&window, button->rect().center());
+        movePointer(buttonCentre);
+        QTRY_VERIFY(window.isPopupHistogramVisible());
+        // Down over the bridge into the histogram, well past the top strip.
+        auto* histogram = window.findChild<QWidget*>(QStringLiteral("popupHistogram"));
+        QVERIFY(histogram);
+        const QRect area(histogram->mapTo(&window, QPoint(0, 0)), histogram->size());
+        QVERIFY2(area.center().y() > CTopToolBarStates::kPopupStayZoneHeight, qPrintable(QString::number(area.top())));
+        movePointer(QPoint(buttonCentre.x(), button->mapTo(&window, QPoint(0, button->height())).y() + 2));
+        movePointer(QPoint(buttonCentre.x(), area.top() + 2));
+        movePointer(area.center());
+        QVERIFY(window.isPopupHistogramVisible());
+    } else {
+        movePointer(QPoint(x, pointerY));
+    }
+    QVERIFY(waitForTheBar());
+    QCOMPARE(bar.situation(), situation);
+    QCOMPARE(toolBar->isVisible(), situation == CTopToolBarStates::Situation::PopUp);
+}
+
+// Shift+P with the pointer over the bar: a pinned bar becomes the pop-up and
+// a popped-out bar becomes the pinned one, neither moving; the choice is stored.
+void CMainWindowEventsTest::togglingUnderThePointerNeverMovesTheBar()
+{
+    CMainWindow& window = *m_session.window;
+    const CTopToolBarStates& bar = *window.toolBarStates();
+    QAction* toggle = QovTest::windowAction(window, "actionShowHideToolbar");
+    const QString key = QString::fromLatin1(MainWindowSettingsKeys::kToolBarVisible);
+    QVERIFY(hideTheBar());
+    movePointer(QPoint(window.width() / 2, 8));
+    QVERIFY(waitForTheBar());
+    QCOMPARE(bar.situation(), CTopToolBarStates::Situation::PopUp);
+
+    toggle->trigger();
+    QCOMPARE(bar.situation(), CTopToolBarStates::Situation::Pinned);
+    QVERIFY(!bar.toolBarAnimation()->isRunning());
+    QCOMPARE(QOV_ztnv7::CSettings().value(key).toBool(), true);
+    QCOMPARE(toggle->text(), QStringLiteral("Hide toolbar"));
+
+    toggle->trigger();
+    QCOMPARE(bar.situation(), CTopToolBarStates::Situation::PopUp);
+    QVERIFY(!bar.toolBarAnimation()->isRunning());
+    QCOMPARE(QOV_ztnv7::CSettings().value(key).toBool(), false);
+    QCOMPARE(toggle->text(), QStringLiteral("Show toolbar"));
 }
 
 QOV_TEST_MAIN(CMainWindowEventsTest)

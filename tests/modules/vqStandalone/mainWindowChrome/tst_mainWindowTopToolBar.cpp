@@ -261,7 +261,8 @@ void CMainWindowTopToolBarTest::toggleMovesBetweenSituations_data()
     QTest::addColumn<QString>("actionText");
     using S = CTopToolBarStates::Situation;
     QTest::newRow("pinned collapses") << true << false << S::Collapsed << false << 12 << "Show toolbar";
-    QTest::newRow("pinned under the pointer pops up") << true << true << S::PopUp << true << 12 << "Show toolbar";
+    // The bar lies over the main menu bar, which keeps its height while the bar is out.
+    QTest::newRow("pinned under the pointer pops up") << true << true << S::PopUp << true << 50 << "Show toolbar";
     QTest::newRow("collapsed is pinned") << false << false << S::Pinned << true << 50 << "Hide toolbar";
 }
 
