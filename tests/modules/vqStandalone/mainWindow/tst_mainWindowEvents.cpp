@@ -597,6 +597,9 @@ void CMainWindowEventsTest::hiddenBarComesOutNearTheTop()
     QCOMPARE(bar.situation(), CTopToolBarStates::Situation::PopUp);
     QVERIFY(toolBar->isVisible());
     QCOMPARE(toolBar->height(), CTopToolBarStates::kOpenHeight);
+    // Whole: what lies 40 pixels down is the bar, not what is under it.
+    const QWidget* under = QApplication::widgetAt(window.mapToGlobal(QPoint(x, 40)));
+    QVERIFY(under && (under == toolBar || toolBar->isAncestorOf(under)));
 
     if (hold == QLatin1String("menu")) {
         QMenu* menu = window.mainMenu()->menu();
