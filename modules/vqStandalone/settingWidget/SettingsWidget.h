@@ -403,6 +403,8 @@ private:
     // remembered slider values and reset values come back.
     void onBlurModeChanged(const CCEDualString& key, const QString& mode);
     void registerBlurModeSliders();
+    // The intensity slider was resized: the mode buttons above it follow.
+    void fitBlurModeButtonsToSlider();
     QString blurMode() const;
     // A slider whose value goes to the engine even at its reset position.
     bool sendsValueAtDefault(const CCEDualString& key) const;

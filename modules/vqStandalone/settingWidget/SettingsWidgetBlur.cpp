@@ -41,6 +41,15 @@ const QList<BlurModeValue>& blurModeValues()
 
 } // namespace
 
+void CSettingsWidget::fitBlurModeButtonsToSlider()
+{
+    // Each mode button is as wide as the intensity slider right of its
+    // groove's centre (the buttons keep their least width of 100 pixels).
+    const CIntegerSlider& slider = *m_ui->blurVignettingIntensity;
+    const QWidget* groove = slider.innerSlider();
+    m_ui->softFocus->setButtonsMinimumWidth(slider.width() - groove->width() / 2 - groove->x());
+}
+
 void CSettingsWidget::registerBlurModeSliders()
 {
     auto& ui = *m_ui;

@@ -217,6 +217,8 @@ void CSettingsWidget::initBlurPalette()
         connectSlider(slider);
     }
     registerBlurModeSliders();
+    connect(ui.blurVignettingIntensity, &COriginalSlider::sliderResized, this,
+            &CSettingsWidget::fitBlurModeButtonsToSlider);
     setupCenterButton(ui.vignettingBlurSettingsPanel_2, tr("Set creative blur vignetting center"));
     ui.blurVignetingGroup->setCEParameter(kVignettedBlurActive);
 }

@@ -1,6 +1,7 @@
 // The blur palette's two modes: diffusion, intensity and radius keep one
 // value and one reset value per mode, the memory travels in the panel's own
-// state, and soft focus's diffusion default (50) reaches the engine.
+// state, and soft focus's diffusion default (50) reaches the engine; the two
+// mode buttons span the intensity slider right of its groove's centre.
 
 #include "sentRecorder.h"
 
@@ -22,6 +23,9 @@
 #include <uiControls/RangeMapper.h>
 
 #include <QDataStream>
+#include <QToolButton>
+
+#include <algorithm>
 
 using namespace PanelTest;
 using namespace CorrectionEngineKeys;
@@ -136,6 +140,8 @@ private slots:
     void panelStateCarriesTheBlurMemory();
     void dictionaryFillsTheMemoryOfItsMode_data();
     void dictionaryFillsTheMemoryOfItsMode();
+    void modeButtonsFollowTheIntensitySlider_data();
+    void modeButtonsFollowTheIntensitySlider();
 
 private:
     std::unique_ptr<CSettingsWidget> m_panel;
@@ -405,6 +411,36 @@ void TestSettingsPanelBlurModes::dictionaryFillsTheMemoryOfItsMode()
                          helper.rememberedValue(kSoftFocusMode, kIntensityKey, -1),
                          helper.rememberedValue(kSoftFocusMode, kRadiusKey, -1)}),
              softFocus);
+}
+
+void TestSettingsPanelBlurModes::modeButtonsFollowTheIntensitySlider_data()
+{
+    QTest::addColumn<int>("panelWidth");
+    QTest::newRow("smallest panel") << 459;
+    QTest::newRow("widest panel") << 648;
+}
+
+// Shown with the blur palette unfolded, each mode button is at least as wide
+// as the intensity slider right of its groove's centre, at every panel width.
+void TestSettingsPanelBlurModes::modeButtonsFollowTheIntensitySlider()
+{
+    QFETCH(int, panelWidth);
+    Ui_SettingsWidget& ui = *m_panel->ui();
+    ui.blurVignetingGroup->setChecked(true);
+    m_panel->resize(panelWidth, 900);
+    m_panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_panel.get()));
+    const CIntegerSlider& slider = *ui.blurVignettingIntensity;
+    const QWidget* groove = slider.innerSlider();
+    QTRY_VERIFY(slider.isVisible() && slider.width() > 0);
+    QCoreApplication::processEvents();
+    const int rightOfCentre = slider.width() - groove->width() / 2 - groove->x();
+    // The buttons never get narrower than 100 pixels.
+    const int least = std::max(100, rightOfCentre);
+    for (const QToolButton* button : {ui.softFocus->firstButton(), ui.softFocus->secondButton()}) {
+        QCOMPARE(button->minimumWidth(), least);
+        QVERIFY2(button->width() >= least, qPrintable(QStringLiteral("%1 < %2").arg(button->width()).arg(least)));
+    }
 }
 
 QOV_TEST_MAIN(TestSettingsPanelBlurModes)
