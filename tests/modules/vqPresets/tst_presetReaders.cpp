@@ -165,6 +165,8 @@ private slots:
     void photoshopModeTurnsFramingOutsideOff();
 
     void catalogueItemsTakeTypeAndLocalizedName();
+    void userPresetReloadsFromItsFile_data();
+    void userPresetReloadsFromItsFile();
     void catalogueLoadsEveryPresetAcceptedByTheEngine();
     void catalogueCacheKeepsTheLast150();
     void findPresetParamsInFileAndCatalogue();
@@ -466,6 +468,50 @@ void TestPresetReaders::catalogueItemsTakeTypeAndLocalizedName()
     QCOMPARE(fromText.items().at(0).path, QStringLiteral("/some/where.preset"));
     // No item for a type-less preset.
     QVERIFY(CFilmsReader(path).readFilmItem(QStringLiteral("n1")).isEmpty());
+}
+
+void TestPresetReaders::userPresetReloadsFromItsFile_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("tags");
+    QTest::addColumn<bool>("reloaded");
+    const QStringList old{QStringLiteral("favorite"), QStringLiteral("Custom")};
+    // The file's name and tags; a favourite mark the file lacks stays, and
+    // the thumbnail flags are cleared.
+    QTest::newRow("user preset") << int(FilmItem::Custom) << "{mine}" << "Renamed"
+                                 << QStringList{"Custom", "Color", "Favorite"} << true;
+    QTest::newRow("not in its file any more") << int(FilmItem::Custom) << "{gone}" << "Old name" << old << false;
+    QTest::newRow("catalogue film") << int(FilmItem::BuiltIn) << "{mine}" << "Old name" << old << false;
+    QTest::newRow("designer preset") << int(FilmItem::Designer) << "{mine}" << "Old name" << old << false;
+}
+
+// An entry reads itself again from its file only when it is a user preset
+// that the file still holds.
+void TestPresetReaders::userPresetReloadsFromItsFile()
+{
+    QFETCH(int, type);
+    QFETCH(QString, id);
+    QFETCH(QString, name);
+    QFETCH(QStringList, tags);
+    QFETCH(bool, reloaded);
+    const QString path = m_dir.filePath(QStringLiteral("reloaded.preset"));
+    QVERIFY(QovTest::writeFile(path, R"(<?xml version="1.0" encoding="UTF-8" ?><!DOCTYPE Qov_Preset>
+<Presets><Preset id="{mine}" name="Renamed" type="Custom" version="6" date="1700000000000">
+<Tags><Tag name="Custom"/><Tag name="Color"/></Tags><Param name="Grain" value="0.5"/></Preset></Presets>
+)"));
+    FilmItem item(type, QStringLiteral("Old name"), id, {QStringLiteral("favorite"), QStringLiteral("Custom")}, path);
+    item.imageQueried = true;
+    item.thumbnailReady = true;
+    item.updateIfCustom();
+    QCOMPARE(item.name, name);
+    QCOMPARE(item.tags, tags);
+    QCOMPARE(item.type, type);
+    QCOMPARE(item.path, path);
+    QCOMPARE(item.imageQueried, !reloaded);
+    QCOMPARE(item.thumbnailReady, !reloaded);
+    QCOMPARE(item.attributes.value(QStringLiteral("date")), reloaded ? QStringLiteral("1700000000000") : QString());
 }
 
 void TestPresetReaders::catalogueLoadsEveryPresetAcceptedByTheEngine()
