@@ -807,10 +807,12 @@ void CMainWindow::setBackgroundSaver(CBackgroundSaver* saver)
     m_backgroundSaver = saver;
     m_progressStrip = CBackgroundSaverProgressWidget::installIn(m_ui->mainWidgetContainer, *saver);
     connect(saver, &CBackgroundSaver::inProcessSaveNeeded, this, &CMainWindow::saveInProcess);
-    // While the saver works no batch starts: the grids' menus do not offer one.
+    // While the saver works no batch starts: the grids' menus do not offer
+    // one and the command is disabled.
     const auto offerBatch = [this] {
         if (m_fileBrowserPage && m_backgroundSaver)
             m_fileBrowserPage->setBatchProcessingAvailable(!m_backgroundSaver->isProcessing());
+        updateFileBrowserCommands();
     };
     connect(saver, &CBackgroundSaver::backgroundProcessingStarted, this, offerBatch);
     connect(saver, &CBackgroundSaver::backgroundProcessingFinished, this, offerBatch);

@@ -55,7 +55,9 @@ void CMainWindow::updateFileBrowserCommands()
     const bool browsing = m_fileBrowserPage && !isHostMode();
     ui.actionReturnToFileBrowser->setEnabled(browsing);
     ui.actionOpen_folder->setEnabled(browsing);
-    ui.actionBatchProcessing->setEnabled(m_batchProcessing && !isHostMode());
+    // One run of the background saver at a time: a batch waits for its saves.
+    const bool saverBusy = m_backgroundSaver && m_backgroundSaver->isProcessing();
+    ui.actionBatchProcessing->setEnabled(m_batchProcessing && !isHostMode() && !saverBusy);
 }
 
 bool CMainWindow::hasFileBrowserPage() const

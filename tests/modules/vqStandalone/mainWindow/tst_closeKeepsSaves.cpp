@@ -4,7 +4,7 @@
 // user stays and the file lands, or quits and the waiting save is dropped
 // without a trace), and Save chosen in the question about changes, which
 // writes the file before the window goes. While the saver works, the peek
-// strip of a closed settings panel rests.
+// strip of a closed settings panel rests and the batch command is off.
 
 #include "testApplication.h"
 #include <programWindow.h>
@@ -83,7 +83,7 @@ private slots:
     void quitWhileASaveAsWaits();
     void questionGoesWhenTheSaveLands();
     void saveChosenOnCloseLands();
-    void peekStripRestsWhileTheSaverWorks();
+    void peekStripAndBatchWaitForTheSaver();
 
 private:
     // A new window with the large photo open and changed (a black-and-white film).
@@ -278,9 +278,10 @@ void CCloseKeepsSavesTest::saveChosenOnCloseLands()
 }
 
 // A Save As that waits in the saver switches off the peek strip of the
-// closed settings panel (it would slide over the picture being saved);
-// once the saver is done the strip follows the pointer again.
-void CCloseKeepsSavesTest::peekStripRestsWhileTheSaverWorks()
+// closed settings panel (it would slide over the picture being saved) and
+// the batch command (which would wait for the saver); once the saver is
+// done the strip follows the pointer again and the command is back.
+void CCloseKeepsSavesTest::peekStripAndBatchWaitForTheSaver()
 {
     m_session.saverProgram = m_slowSaver;
     QVERIFY(showEditedPhoto());
@@ -289,6 +290,8 @@ void CCloseKeepsSavesTest::peekStripRestsWhileTheSaverWorks()
     QVERIFY(panels.closePanel());
     QTRY_VERIFY(!panels.animation()->isInTransition());
     QVERIFY(panels.foldWidget()->hotZoneTracking());
+    QAction* batch = QovTest::windowAction(window, "actionBatchProcessing");
+    QVERIFY(batch->isEnabled());
 
     const auto* saver = window.findChild<CBackgroundSaver*>();
     QVERIFY(saver);
@@ -297,9 +300,11 @@ void CCloseKeepsSavesTest::peekStripRestsWhileTheSaverWorks()
     QVERIFY(window.saveAs());
     QVERIFY(saver->isProcessing());
     QVERIFY(!panels.foldWidget()->hotZoneTracking());
+    QVERIFY(!batch->isEnabled());
     QVERIFY(saved.wait(kSaveWaitMs));
     QTRY_VERIFY_WITH_TIMEOUT(!saver->isProcessing(), kSaveWaitMs);
     QVERIFY(panels.foldWidget()->hotZoneTracking());
+    QVERIFY(batch->isEnabled());
 }
 
 QOV_TEST_MAIN_IMPL(CCloseKeepsSavesTest, WindowTest::CTestApplication)
