@@ -480,6 +480,9 @@ private:
     void saveLayoutState();
     void restoreLayoutState();
     void fitToolBar();
+    // The window's width changed: the side panel's largest width is a third
+    // of it; a panel at its largest follows, a wider one is taken down.
+    void fitSettingsPaneToWindow();
     // The view-switch action's state and tool tip, and its button's pictures,
     // name the mode the next switch leads to.
     void updateSwitchViewButton(bool enabled);
@@ -757,4 +760,7 @@ private:
     std::unique_ptr<IBatchProcessing> m_batchProcessing;
     // The pixel density the previews were rendered for.
     double m_devicePixelRatio = 0;
+    // The side panel's largest width for the window's width; 0 until the
+    // first show has laid the panel out.
+    int m_largestPaneWidth = 0;
 };

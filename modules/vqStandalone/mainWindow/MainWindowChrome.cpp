@@ -6,10 +6,12 @@
 
 #include "MainMenuButton.h"
 #include "MainWindowPanelManager.h"
+#include "SplitterAnimation.h"
 #include "TopToolBar.h"
 #include "TopToolBarAreas.h"
 #include "TopToolBarStates.h"
 #include "helpLinks.h"
+#include "mainWindowGeometry.h"
 #include "screenModeTexts.h"
 #include "ui_QovMainWindow.h"
 #include "windowScreenMode.h"
@@ -54,6 +56,7 @@ void CMainWindow::fitToolBar()
 void CMainWindow::resizeEvent(QResizeEvent* event)
 {
     MainWindowNative::resizeEvent(event);
+    fitSettingsPaneToWindow();
     fitToolBar();
     if (m_zoomPainter)
         m_zoomPainter->updateZoomPos(zoomOverlayTop());
@@ -63,6 +66,26 @@ void CMainWindow::resizeEvent(QResizeEvent* event)
     // bar has laid its buttons out for the new width.
     if (m_snapshotWidget && m_snapshotWidget->isVisible())
         QMetaObject::invokeMethod(this, &CMainWindow::onShowSnapshot, Qt::QueuedConnection);
+}
+
+void CMainWindow::fitSettingsPaneToWindow()
+{
+    const int largest = MainWindowGeometry::settingsPaneMaxWidth(width());
+    const int previous = std::exchange(m_largestPaneWidth, largest);
+    if (!m_panelManager || previous == 0 || largest == previous)
+        return;
+    // A moving or folded panel gets its limits when its run ends.
+    const CSplitterAnimation* animation = m_panelManager->animation();
+    if (!animation || animation->isInTransition() || !m_panelManager->isOpened())
+        return;
+    const int current = m_panelManager->settingsPaneWidth();
+    // A panel at its largest follows the window, unless that largest was the
+    // smallest width (then it stays); any panel fits into the new largest.
+    const bool atLargest = current == previous && previous != MainWindowGeometry::kSettingsPaneMinWidth;
+    const int fitted = std::max(atLargest ? largest : std::min(current, largest),
+                                MainWindowGeometry::kSettingsPaneMinWidth);
+    m_ui->settingsContainer->setMaximumWidth(largest);
+    m_panelManager->setSettingsPaneWidth(fitted);
 }
 
 // ---- IPanelManagerHost ----

@@ -105,6 +105,7 @@ void CMainWindowPanelManager::init()
             &CMainWindowPanelManager::onSettingsAnimationAboutToStart);
     connect(m_animation, &QAbstractAnimation::finished, this, &CMainWindowPanelManager::onSettingsAnimationFinished);
     connect(m_animation, &QVariantAnimation::valueChanged, this, &CMainWindowPanelManager::onSplitterValueChanged);
+    connect(m_splitter, &QSplitter::splitterMoved, this, &CMainWindowPanelManager::onSplitterMoved);
 
     if (splitterHandle)
         splitterHandle->installEventFilter(this);
@@ -242,6 +243,14 @@ void CMainWindowPanelManager::onSplitterValueChanged(const QVariant& value)
     // Lets the preview repaint while the panel slides (not while dragging).
     if (m_animation && m_animation->isInTransition() && !m_handleDragged)
         QCoreApplication::processEvents();
+}
+
+void CMainWindowPanelManager::onSplitterMoved(int /*pos*/, int index)
+{
+    if (index != 1 || !m_animation)
+        return;
+    m_animation->setOpenWidth(settingsPaneWidth());
+    m_host->onSettingsPaneWidthChanged(m_animation->currentWidth());
 }
 
 void CMainWindowPanelManager::updateHideShowSettingsActionText()

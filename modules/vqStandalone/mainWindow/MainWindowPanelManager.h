@@ -102,6 +102,8 @@ private slots:
     void onSettingsAnimationAboutToStart();
     void onSettingsAnimationFinished();
     void onSplitterValueChanged(const QVariant& value);
+    // The user dragged the handle: the panel opens at that width from now on.
+    void onSplitterMoved(int pos, int index);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

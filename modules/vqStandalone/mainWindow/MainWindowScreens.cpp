@@ -10,6 +10,7 @@
 #include "IFolderListing.h"
 #include "MainWindowPanelManager.h"
 #include "mainWindowGeometry.h"
+#include "ui_QovMainWindow.h"
 
 #include <FilmStrip/FilmWidget.h>
 #include <keys/settingsKeys.h>
@@ -86,6 +87,9 @@ void CMainWindow::onFirstShow()
     restorePlacement();
     initSettingsPaneWidth();
     restoreLayoutState();
+    // The panel's largest width is a third of the window from now on.
+    m_largestPaneWidth = MainWindowGeometry::settingsPaneMaxWidth(width());
+    m_ui->settingsContainer->setMaximumWidth(m_largestPaneWidth);
     m_panelManager->syncWithSplitter();
     m_devicePixelRatio = devicePixelRatioF();
     if (!isMaximized() && !isMinimized())

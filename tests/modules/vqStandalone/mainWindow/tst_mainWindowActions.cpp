@@ -56,6 +56,8 @@ private slots:
     void layoutIsKeptBetweenRuns();
     void fullScreenFoldsThePanelAndRestoresIt_data();
     void fullScreenFoldsThePanelAndRestoresIt();
+    void panelFollowsTheWindowWidth_data();
+    void panelFollowsTheWindowWidth();
 
 private:
     std::unique_ptr<CMainWindow> makeWindow(LaunchMode mode);
@@ -353,13 +355,19 @@ void CMainWindowActionsTest::layoutIsKeptBetweenRuns()
 void CMainWindowActionsTest::fullScreenFoldsThePanelAndRestoresIt_data()
 {
     QTest::addColumn<bool>("panelOpen");
-    QTest::newRow("open panel") << true;
-    QTest::newRow("folded panel") << false;
+    // The width the user drags the panel to first (0: none), and the width it comes back at.
+    QTest::addColumn<int>("dragTo");
+    QTest::addColumn<int>("width");
+    QTest::newRow("open panel") << true << 0 << 480;
+    QTest::newRow("folded panel") << false << 0 << 480;
+    QTest::newRow("open panel dragged wider") << true << 500 << 500;
 }
 
 void CMainWindowActionsTest::fullScreenFoldsThePanelAndRestoresIt()
 {
     QFETCH(bool, panelOpen);
+    QFETCH(int, dragTo);
+    QFETCH(int, width);
     QOV_ztnv7::CSettings settings;
     settings.remove(QStringLiteral("ToolBarVisible"));
     // The panel opens at the width the user left it at.
@@ -372,6 +380,15 @@ void CMainWindowActionsTest::fullScreenFoldsThePanelAndRestoresIt()
     auto* splitter = window->findChild<QSplitter*>(QStringLiteral("splitterSettings"));
     const auto panelWidth = [splitter] { return splitter->sizes().value(1); };
     QTRY_COMPARE_WITH_TIMEOUT(panelWidth(), 480, 5000);
+    if (dragTo != 0) {
+        // The handle dragged to the left, as the user does it.
+        QWidget* handle = splitter->handle(1);
+        const QPoint grip = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, grip);
+        QTest::mouseMove(handle, grip - QPoint(dragTo - 480, 0));
+        QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, grip - QPoint(dragTo - 480, 0));
+        QTRY_COMPARE(panelWidth(), dragTo);
+    }
     QAction* allPanels = windowAction(*window, "actionShowHideAllPanels");
     // Folded, the panel keeps the splitter's smallest section.
     const auto folded = [&] { return panelWidth() <= 2; };
@@ -397,7 +414,7 @@ void CMainWindowActionsTest::fullScreenFoldsThePanelAndRestoresIt()
     window->setFullScreenMode(false);
     QVERIFY(QTest::qWaitFor([&] { return !window->isFullScreen(); }, 5000));
     if (panelOpen)
-        QTRY_COMPARE_WITH_TIMEOUT(panelWidth(), 480, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(panelWidth(), width, 5000);
     else
         QVERIFY(folded());
     QTRY_COMPARE_WITH_TIMEOUT(allPanels->text(), controlsText, 5000);
@@ -406,8 +423,49 @@ void CMainWindowActionsTest::fullScreenFoldsThePanelAndRestoresIt()
     if (!panelOpen) {
         // Unfolded again, the panel opens at the width it had.
         allPanels->trigger();
-        QTRY_COMPARE_WITH_TIMEOUT(panelWidth(), 480, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(panelWidth(), width, 5000);
     }
+}
+
+void CMainWindowActionsTest::panelFollowsTheWindowWidth_data()
+{
+    // The panel opens at `panel` in a window 1500 pixels wide, whose panel
+    // may be 500 pixels wide at most (a third of it).
+    QTest::addColumn<int>("panel");
+    QTest::addColumn<int>("windowWidth");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("at its largest, the window grows") << 500 << 1800 << 600;
+    QTest::newRow("at its largest, the window grows past 1944") << 500 << 2400 << 648;
+    QTest::newRow("narrower, the window grows") << 480 << 1800 << 480;
+    QTest::newRow("at its largest, the window shrinks") << 500 << 1200 << 459;
+    QTest::newRow("narrower, the window shrinks below it") << 480 << 1380 << 460;
+}
+
+// The largest panel is a third of the window, 459 to 648 pixels: a panel at
+// its largest follows the window as it grows, a narrower one keeps its
+// width, and a shrinking window takes a wider panel down to the new largest.
+void CMainWindowActionsTest::panelFollowsTheWindowWidth()
+{
+    QFETCH(int, panel);
+    QFETCH(int, windowWidth);
+    QFETCH(int, expected);
+    QOV_ztnv7::CSettings settings;
+    settings.setValue(QStringLiteral("mw.settings_panel_size2"), QByteArray());
+    settings.setValue(QStringLiteral("mw.settings_panel_width"), panel);
+    const auto window = makeWindow(LaunchMode::Standalone);
+    window->resize(1500, 900);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    auto* splitter = window->findChild<QSplitter*>(QStringLiteral("splitterSettings"));
+    const auto panelWidth = [splitter] { return splitter->sizes().value(1); };
+    QTRY_COMPARE_WITH_TIMEOUT(panelWidth(), panel, 5000);
+
+    window->resize(windowWidth, 900);
+    QTRY_COMPARE(window->width(), windowWidth);
+    QTRY_COMPARE_WITH_TIMEOUT(panelWidth(), expected, 5000);
+    // It stays there once the window has settled.
+    QTest::qWait(300);
+    QCOMPARE(panelWidth(), expected);
 }
 
 QOV_TEST_MAIN_IMPL(CMainWindowActionsTest, CModeApplication)
