@@ -61,6 +61,9 @@ private slots:
 
 private:
     std::unique_ptr<CMainWindow> makeWindow(LaunchMode mode);
+    // A stand-alone window 1500 pixels wide whose panel opened at the width
+    // the user left it at, `panel`; null when it did not.
+    std::unique_ptr<CMainWindow> showWindowWithPanel(int panel);
     QovTest::CProgramSession m_session;
 };
 
@@ -78,6 +81,21 @@ std::unique_ptr<CMainWindow> CMainWindowActionsTest::makeWindow(LaunchMode mode)
 {
     application().mode = mode;
     return std::make_unique<CMainWindow>(m_session.engine.get(), CMainWindowOptions());
+}
+
+std::unique_ptr<CMainWindow> CMainWindowActionsTest::showWindowWithPanel(int panel)
+{
+    QOV_ztnv7::CSettings settings;
+    settings.setValue(QStringLiteral("mw.settings_panel_size2"), QByteArray());
+    settings.setValue(QStringLiteral("mw.settings_panel_width"), panel);
+    auto window = makeWindow(LaunchMode::Standalone);
+    window->resize(1500, 900);
+    window->show();
+    auto* splitter = window->findChild<QSplitter*>(QStringLiteral("splitterSettings"));
+    if (!QTest::qWaitForWindowExposed(window.get())
+        || !QTest::qWaitFor([splitter, panel] { return splitter->sizes().value(1) == panel; }, 5000))
+        return nullptr;
+    return window;
 }
 
 void CMainWindowActionsTest::actionsFollowTheLaunchMode_data()
@@ -370,16 +388,10 @@ void CMainWindowActionsTest::fullScreenFoldsThePanelAndRestoresIt()
     QFETCH(int, width);
     QOV_ztnv7::CSettings settings;
     settings.remove(QStringLiteral("ToolBarVisible"));
-    // The panel opens at the width the user left it at.
-    settings.setValue(QStringLiteral("mw.settings_panel_size2"), QByteArray());
-    settings.setValue(QStringLiteral("mw.settings_panel_width"), 480);
-    const auto window = makeWindow(LaunchMode::Standalone);
-    window->resize(1500, 900);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const auto window = showWindowWithPanel(480);
+    QVERIFY(window);
     auto* splitter = window->findChild<QSplitter*>(QStringLiteral("splitterSettings"));
     const auto panelWidth = [splitter] { return splitter->sizes().value(1); };
-    QTRY_COMPARE_WITH_TIMEOUT(panelWidth(), 480, 5000);
     if (dragTo != 0) {
         // The handle dragged to the left, as the user does it.
         QWidget* handle = splitter->handle(1);
@@ -449,16 +461,10 @@ void CMainWindowActionsTest::panelFollowsTheWindowWidth()
     QFETCH(int, panel);
     QFETCH(int, windowWidth);
     QFETCH(int, expected);
-    QOV_ztnv7::CSettings settings;
-    settings.setValue(QStringLiteral("mw.settings_panel_size2"), QByteArray());
-    settings.setValue(QStringLiteral("mw.settings_panel_width"), panel);
-    const auto window = makeWindow(LaunchMode::Standalone);
-    window->resize(1500, 900);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const auto window = showWindowWithPanel(panel);
+    QVERIFY(window);
     auto* splitter = window->findChild<QSplitter*>(QStringLiteral("splitterSettings"));
     const auto panelWidth = [splitter] { return splitter->sizes().value(1); };
-    QTRY_COMPARE_WITH_TIMEOUT(panelWidth(), panel, 5000);
 
     window->resize(windowWidth, 900);
     QTRY_COMPARE(window->width(), windowWidth);
