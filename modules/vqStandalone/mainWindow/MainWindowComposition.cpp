@@ -162,6 +162,9 @@ CMainWindow::CMainWindow(CProcessEngine* engine, const CMainWindowOptions& optio
     connectEngine();
     initCalibrationDownloads();
     CUndoController& undo = CUndoController::instance();
+    // An undo or redo may end or bring back an on-canvas tool: the views
+    // take the interactivity and cursor of what is current first.
+    connect(&undo, &CUndoController::viewsIteractiveAndCursorAreRequired, this, &CMainWindow::updateViewsCursor);
     m_uiState = std::make_unique<CWindowUiState>(m_ui->controlsTab);
     undo.addSerializableInterface(m_uiState.get());
     undo.addSerializableInterface(m_settingsWidget);
