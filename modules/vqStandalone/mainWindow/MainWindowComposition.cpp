@@ -74,6 +74,7 @@
 #include <shellServices/RecentFiles.h>
 #include <snapshot/SnapshotButton.h>
 #include <snapshot/SnapshotWidget.h>
+#include <uiControls/WidgetAnimation.h>
 #include <undo/UndoController.h>
 #include <utilsWidgets/appSetup/sharedUtils.h>
 #include <utilsDll/settings/settings.h>
@@ -94,6 +95,8 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -431,6 +434,17 @@ void CMainWindow::initChrome()
 
     m_toolBarStates = new CTopToolBarStates(this, m_toolBarWidget, menuBar, nullptr, isHostMode(), this);
     connect(m_mainMenu, &CMainMenuButton::menuClosed, m_toolBarStates, &CTopToolBarStates::onMainMenuClosed);
+    // A zoom value on show keeps to the bar's lower edge while the bar moves.
+    for (CWidgetVerticalAnimation* run : {m_toolBarStates->toolBarAnimation(), m_toolBarStates->popupToolBarAnimation()}) {
+        connect(run, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            if (m_zoomPainter)
+                m_zoomPainter->updateZoomPos(std::max(int(CTopToolBarStates::kCollapsedMenuHeight), value.toInt()));
+        });
+        connect(run, &QAbstractAnimation::finished, this, [this] {
+            if (m_zoomPainter)
+                m_zoomPainter->updateZoomPos(zoomOverlayTop());
+        });
+    }
     m_toolBarStates->updateShowHideToolbarActionText();
 
     m_panelManager = new CMainWindowPanelManager(this, ui.splitterSettings, this, this);

@@ -15,6 +15,7 @@
 #include <mainWindow/TopToolBarStates.h>
 #include <previewViews/PopupWidgetToolButton.h>
 #include <uiControls/WidgetAnimation.h>
+#include <utilsWidgets/widgets/progressPainter.h>
 
 #include <correctionEngine/CEEngine.h>
 #include <graphicView/DescriptionGraphicsView.h>
@@ -27,6 +28,7 @@
 
 #include <QGraphicsView>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QUrl>
@@ -175,6 +177,7 @@ private slots:
     void hiddenBarComesOutNearTheTop_data();
     void hiddenBarComesOutNearTheTop();
     void togglingUnderThePointerNeverMovesTheBar();
+    void zoomValueKeepsToTheBar();
 
 private:
     void switchTo(int mode);
@@ -653,6 +656,26 @@ void CMainWindowEventsTest::togglingUnderThePointerNeverMovesTheBar()
     QVERIFY(!bar.toolBarAnimation()->isRunning());
     QCOMPARE(QOV_ztnv7::CSettings().value(key).toBool(), false);
     QCOMPARE(toggle->text(), QStringLiteral("Show toolbar"));
+}
+
+// The zoom value on show stays just under the bar while the bar folds away
+// and comes back.
+void CMainWindowEventsTest::zoomValueKeepsToTheBar()
+{
+    CMainWindow& window = *m_session.window;
+    auto* zoomValue = window.findChild<QOV_ztnv7::ZoomPainter*>();
+    QVERIFY(zoomValue);
+    zoomValue->setDisplayTime(std::chrono::minutes(1));
+    const auto shortAgain = qScopeGuard([zoomValue] { zoomValue->setDisplayTime(std::chrono::seconds(1)); });
+    window.showZoomValue();
+    QVERIFY(zoomValue->isVisible());
+    const int underPinnedBar = zoomValue->y();
+    const int fold = CTopToolBarStates::kOpenHeight - CTopToolBarStates::kCollapsedMenuHeight;
+    QVERIFY(hideTheBar());
+    QCOMPARE(zoomValue->y(), underPinnedBar - fold);
+    QovTest::windowAction(window, "actionShowHideToolbar")->trigger();
+    QVERIFY(waitForTheBar());
+    QCOMPARE(zoomValue->y(), underPinnedBar);
 }
 
 QOV_TEST_MAIN(CMainWindowEventsTest)
