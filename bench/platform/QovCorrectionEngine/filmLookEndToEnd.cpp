@@ -167,9 +167,8 @@ int runBanded(const std::vector<uint8_t>& bytes, const std::string& outPath, boo
     options.jpegQuality = 90;
     options.exif = metadata.exif;
     Qov::Codecs::CJpegStreamWriter writer;
-    // A benchmark output: the rename still replaces the file whole, the disk flush is left to the
-    // system as other tools do.
-    if (!writer.open(outPath, uint32_t(size.Width()), uint32_t(size.Height()), 3, options, false).ok()) {
+    // Written as the program writes every file: synced to the disk before it is in place.
+    if (!writer.open(outPath, uint32_t(size.Width()), uint32_t(size.Height()), 3, options).ok()) {
         std::fprintf(stderr, "film_look_end_to_end: cannot write %s\n", outPath.c_str());
         return 1;
     }

@@ -2,6 +2,7 @@
 
 // Decoder and encoder functions shared inside the codec layer (not for callers).
 
+#include <QovCodecs/codecLog.h>
 #include <QovCodecs/codecTypes.h>
 
 #include <cstdio>
@@ -92,11 +93,17 @@ CStatus writeExifToFile(CFileReplacement& file, const std::vector<uint8_t>& exif
 
 // The same EXIF as an EXIF block in TIFF byte form (little-endian), for an APP1 marker written
 // while encoding: at most `maxBytes`, the longest tags carried over from `exif` left out until it
-// fits.
+// fits; the log names the tags left out of the file at `path`.
 CStatus exifBlockForSave(const std::vector<uint8_t>& exif, const std::string& software, uint32_t width, uint32_t height,
-                         size_t maxBytes, std::vector<uint8_t>& block);
+                         size_t maxBytes, const std::string& path, std::vector<uint8_t>& block);
+
+// ---- The layer's log (codecLog.h) ----
+void logLine(ELogLevel level, const std::string& line);
 
 // ---- Saving through a temporary file (fileReplacement.h) ----
+// The suffix of the file name in `path` from its last dot (".jpg"), empty when the name has none;
+// a dot in a folder's name is no suffix.
+std::string fileSuffix(const std::string& path);
 // Creates a private temporary file beside `path`, named after it, the process and ending in
 // `suffix`; `temp` receives its name and `fd` its descriptor. Temporary files that saves of ended
 // processes left in that folder are removed first.

@@ -777,14 +777,14 @@ bool saveFormatFromPath(std::string_view path, ESaveFormat& format)
 
 namespace {
 
-CStatus saveJpegInBands(const std::string& path, const CImageBuffer& source, const CSaveOptions& options, bool durable)
+CStatus saveJpegInBands(const std::string& path, const CImageBuffer& source, const CSaveOptions& options)
 {
     if (source.channels != 1 && source.channels != 3) {
         return CStatus::failure(EStatusCode::InvalidArgument, "JPEG needs a gray or RGB image");
     }
     const CImageBuffer image = Internal::to8Bit(source);
     CJpegStreamWriter writer;
-    CStatus status = writer.open(path, image.width, image.height, image.channels, options, durable);
+    CStatus status = writer.open(path, image.width, image.height, image.channels, options);
     for (uint32_t y = 0; status.ok() && y < image.height; y += Internal::kCancelPollRows) {
         if (Internal::cancelled(options.cancel)) {
             return CStatus::failure(EStatusCode::Cancelled, "saving was cancelled");
@@ -806,13 +806,9 @@ CStatus saveImage(const std::string& path, const CImageBuffer& image, const CSav
     if (!image.isValid()) {
         return CStatus::failure(EStatusCode::InvalidArgument, "no pixels to save");
     }
-    // The data reaches the disk before the rename only where an existing picture is replaced: a crash
-    // must never leave it empty. A new file risks nothing the user had, and the sync costs up to
-    // half a second on a busy disk.
-    const bool replacing = ::access(path.c_str(), F_OK) == 0;
     // One JPEG encoder for whole and banded saves, so both write the same bytes.
     if (format == ESaveFormat::Jpeg) {
-        return saveJpegInBands(path, image, options, replacing);
+        return saveJpegInBands(path, image, options);
     }
     // One TIFF encoder for whole and banded saves, so both write the same bytes.
     const CImageBuffer& rows = image;
@@ -820,7 +816,7 @@ CStatus saveImage(const std::string& path, const CImageBuffer& image, const CSav
         return CStatus::failure(EStatusCode::InvalidArgument, "TIFF saving needs a gray or RGB image");
     }
     CTiffStreamWriter writer;
-    CStatus status = writer.open(path, rows.width, rows.height, rows.channels, rows.bitsPerSample, options, replacing);
+    CStatus status = writer.open(path, rows.width, rows.height, rows.channels, rows.bitsPerSample, options);
     for (uint32_t y = 0; status.ok() && y < rows.height; y += Internal::kCancelPollRows) {
         if (Internal::cancelled(options.cancel)) {
             return CStatus::failure(EStatusCode::Cancelled, "saving was cancelled");

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Qov::Codecs {
@@ -26,6 +27,16 @@ ssize_t CSystemFileCalls::write(int fd, const void* data, size_t size)
 int CSystemFileCalls::ftruncate(int fd, off_t length)
 {
     return ::ftruncate(fd, length);
+}
+
+int CSystemFileCalls::fchmod(int fd, mode_t mode)
+{
+    return ::fchmod(fd, mode);
+}
+
+int CSystemFileCalls::fchown(int fd, uid_t owner, gid_t group)
+{
+    return ::fchown(fd, owner, group);
 }
 
 int CSystemFileCalls::fsync(int fd)

@@ -1,11 +1,13 @@
 #pragma once
 
-// The one way a save puts a file in place: the encoder writes a temporary file beside the
-// destination (its metadata is rewritten into the same file), and commit() gives it the mode of
-// the file it replaces, syncs it to the disk, closes it, renames it over the destination and syncs
-// the folder, checking each step. Until the rename the destination keeps its old content; after a
-// power loss it holds the old file or the whole new one, never a part. Every write, sync, close
-// and rename goes through fileCalls() (QovCodecs/fileCalls.h).
+// The one way a save puts a file in place, and the only place that decides how: the destination
+// is the file a symbolic link at the path names (the link stays), the encoder writes a temporary
+// file beside that file (its metadata is rewritten into the same file), and commit() gives it the
+// group and mode of the file it replaces, syncs it to the disk, closes it, renames it over the
+// destination and syncs the folder, checking each step, for a new file as for a replaced one.
+// Until the rename the destination keeps its old content; after a power loss it holds the old file
+// or the whole new one, never a part or an empty file. Every write, sync, close and rename goes
+// through fileCalls() (QovCodecs/fileCalls.h).
 
 #include <QovCodecs/codecTypes.h>
 
@@ -23,11 +25,12 @@ public:
     CFileReplacement(const CFileReplacement&) = delete;
     CFileReplacement& operator=(const CFileReplacement&) = delete;
 
-    // Creates the temporary file beside `path`, its name ending in `suffix`. Without `durable`
-    // commit() leaves the syncs to the system (benchmarks): the rename still replaces the file whole.
-    CStatus create(const std::string& path, const std::string& suffix, bool durable);
+    // Creates the temporary file beside the file `path` names, its name ending in `suffix`.
+    CStatus create(const std::string& path, const std::string& suffix);
 
     const std::string& path() const { return m_path; }
+    // The file the rename replaces: `path`, or what its links name.
+    const std::string& destination() const { return m_destination; }
     const std::string& tempPath() const { return m_temp; }
     // The temporary file's descriptor (-1 when none is open), for seeks and sizes.
     int descriptor() const { return m_fd; }
@@ -51,11 +54,15 @@ public:
 
 private:
     bool failWithErrno(const std::string& what);
+    // The group and mode of the file replaced, or a new file's usual mode; what cannot be kept is
+    // logged (the picture matters more than its permissions).
+    void takeOwnership();
+    void syncFolder();
 
     std::string m_path;
+    std::string m_destination;
     std::string m_temp;
     int m_fd = -1;
-    bool m_durable = true;
     bool m_committed = false;
     CStatus m_status;
 };

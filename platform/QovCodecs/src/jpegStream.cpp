@@ -186,7 +186,7 @@ CJpegStreamWriter::~CJpegStreamWriter()
 }
 
 CStatus CJpegStreamWriter::open(const std::string& path, uint32_t width, uint32_t height, uint32_t channels,
-                                const CSaveOptions& options, bool durable)
+                                const CSaveOptions& options)
 {
     if (m_state)
         m_state->discard();
@@ -198,7 +198,7 @@ CStatus CJpegStreamWriter::open(const std::string& path, uint32_t width, uint32_
     if (!saveFormatFromPath(path, format) || format != ESaveFormat::Jpeg)
         return CStatus::failure(EStatusCode::InvalidArgument, "not a JPEG file name: " + path);
     CState& state = *m_state;
-    const CStatus created = state.file.create(path, path.substr(path.find_last_of('.')), durable);
+    const CStatus created = state.file.create(path, Internal::fileSuffix(path));
     if (!created.ok())
         return created;
 
@@ -206,7 +206,8 @@ CStatus CJpegStreamWriter::open(const std::string& path, uint32_t width, uint32_
     if (options.writeExif || !options.softwareTag.empty()) {
         static const std::vector<uint8_t> noExif;
         const CStatus exifStatus = Internal::exifBlockForSave(options.writeExif ? options.exif : noExif,
-                                                              options.softwareTag, width, height, kMaxExifBlock, block);
+                                                              options.softwareTag, width, height, kMaxExifBlock, path,
+                                                              block);
         if (!exifStatus.ok()) {
             state.discard();
             return exifStatus;

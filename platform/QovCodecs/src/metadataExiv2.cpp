@@ -543,7 +543,7 @@ void mergeExifForSave(Exiv2::ExifData& merged, const std::vector<uint8_t>& exif,
 } // namespace
 
 CStatus exifBlockForSave(const std::vector<uint8_t>& exif, const std::string& software, uint32_t width, uint32_t height,
-                         size_t maxBytes, std::vector<uint8_t>& block)
+                         size_t maxBytes, const std::string& path, std::vector<uint8_t>& block)
 {
     initializeExiv2();
     try {
@@ -553,7 +553,8 @@ CStatus exifBlockForSave(const std::vector<uint8_t>& exif, const std::string& so
         Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, merged);
         // exiv2 itself leaves out tags above 20 kB when the block is too large for a JPEG; many
         // smaller ones still overflow it. The longest carried-over tags go until it fits (the tags
-        // this save sets are a few bytes).
+        // this save sets are a few bytes), and the log names them.
+        std::string dropped;
         while (blob.size() > maxBytes) {
             auto longest = merged.end();
             for (auto datum = merged.begin(); datum != merged.end(); ++datum) {
@@ -564,10 +565,15 @@ CStatus exifBlockForSave(const std::vector<uint8_t>& exif, const std::string& so
             }
             if (longest == merged.end())
                 return CStatus::failure(EStatusCode::WriteFailed, "the EXIF does not fit the file");
+            dropped += (dropped.empty() ? "" : ", ") + longest->key() + " (" + std::to_string(longest->size())
+                       + " bytes)";
             merged.erase(longest);
             blob.clear();
             Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, merged);
         }
+        if (!dropped.empty())
+            logLine(ELogLevel::Warning, "the EXIF of " + path + " is larger than a JPEG holds (" + std::to_string(maxBytes)
+                                            + " bytes); left out: " + dropped);
         block.assign(blob.begin(), blob.end());
     } catch (const std::exception& error) {
         return CStatus::failure(EStatusCode::WriteFailed, std::string("writing EXIF failed: ") + error.what());

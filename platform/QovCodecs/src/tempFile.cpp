@@ -57,6 +57,14 @@ void removeLeftovers(const std::string& folder)
 
 } // namespace
 
+std::string fileSuffix(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = path.find_last_of('.');
+    return dot == std::string::npos || dot < nameStart ? std::string() : path.substr(dot);
+}
+
 CStatus createTempBeside(const std::string& path, const std::string& suffix, std::string& temp, int& fd)
 {
     // The temporary file sits in the destination folder so the final rename stays on one file system.

@@ -100,7 +100,7 @@ CTiffStreamWriter::~CTiffStreamWriter()
 }
 
 CStatus CTiffStreamWriter::open(const std::string& path, uint32_t width, uint32_t height, uint32_t channels,
-                                uint32_t bitsPerSample, const CSaveOptions& options, bool durable)
+                                uint32_t bitsPerSample, const CSaveOptions& options)
 {
     if (m_state)
         m_state->discard();
@@ -120,10 +120,9 @@ CStatus CTiffStreamWriter::open(const std::string& path, uint32_t width, uint32_
     if (options.writeExif)
         state.exif = options.exif;
     state.software = options.softwareTag;
-    const size_t dot = path.find_last_of('.');
-    std::string suffix = path.substr(dot);
+    std::string suffix = Internal::fileSuffix(path);
     std::transform(suffix.begin(), suffix.end(), suffix.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    const CStatus created = state.file.create(path, suffix, durable);
+    const CStatus created = state.file.create(path, suffix);
     if (!created.ok())
         return created;
 

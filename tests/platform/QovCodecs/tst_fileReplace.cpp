@@ -1,13 +1,17 @@
-// A save that replaces a picture puts the new file in place in one safe order: the encoder's
-// writes and the metadata rewrite into a temporary file beside it, a sync of that file, its close,
-// the rename over the picture, a sync of the folder. Seen through the file calls, for JPEG and
-// TIFF, whole and band by band, upright and turned, with an EXIF that fits a JPEG marker and one
-// that does not (a JPEG keeps what fits, a TIFF all of it). A write, sync, close or rename that
-// fails leaves the old picture whole and says so; a folder sync that fails after the rename is
-// reported too, and a folder that cannot be opened to sync it does not fail the save.
+// A save puts the new file in place in one safe order, over a picture as into a new file: the
+// encoder's writes and the metadata rewrite into a temporary file beside it, its mode, a sync of
+// that file, its close, the rename over the picture, a sync of the folder. Seen through the file
+// calls, for JPEG and TIFF, whole and band by band, upright and turned, with an EXIF that fits a
+// JPEG marker and one that does not (a JPEG keeps what fits and the log names what it left out, a
+// TIFF keeps all of it). A write, sync, close or rename that fails leaves the old picture whole and
+// says so; a folder sync that fails after the rename is reported too, and a folder that cannot be
+// opened to sync it, or a mode the file system refuses (logged), does not fail the save. A photo
+// reached through a symbolic link is replaced where it lives and the link stays; one of several
+// hard-linked names is replaced alone, the others keep the old picture and the log says so.
 
 #include "codecTestUtil.h"
 
+#include <QovCodecs/codecLog.h>
 #include <QovCodecs/fileCalls.h>
 #include <QovCodecs/jpegStream.h>
 #include <QovCodecs/tiffStream.h>
@@ -19,6 +23,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qov::Codecs;
@@ -46,6 +52,14 @@ public:
     int ftruncate(int fd, off_t length) override
     {
         return int(watched(fd, "truncate", [&] { return ssize_t(CSystemFileCalls::ftruncate(fd, length)); }));
+    }
+    int fchmod(int fd, mode_t mode) override
+    {
+        return int(watched(fd, "mode", [&] { return ssize_t(CSystemFileCalls::fchmod(fd, mode)); }));
+    }
+    int fchown(int fd, uid_t owner, gid_t group) override
+    {
+        return int(watched(fd, "group", [&] { return ssize_t(CSystemFileCalls::fchown(fd, owner, group)); }));
     }
     int fsync(int fd) override
     {
@@ -104,6 +118,32 @@ private:
     }
 
     QString m_folder;
+};
+
+std::mutex g_logMutex;
+QStringList g_logLines;
+
+void keepLogLine(ELogLevel, const std::string& line)
+{
+    const std::lock_guard<std::mutex> lock(g_logMutex);
+    g_logLines << QString::fromStdString(line);
+}
+
+// The codec layer's log lines while it lives.
+struct CLogCapture final
+{
+    CLogCapture()
+    {
+        const std::lock_guard<std::mutex> lock(g_logMutex);
+        g_logLines.clear();
+        setLogSink(&keepLogLine);
+    }
+    ~CLogCapture() { setLogSink(nullptr); }
+    QString text() const
+    {
+        const std::lock_guard<std::mutex> lock(g_logMutex);
+        return g_logLines.join(QLatin1Char('\n'));
+    }
 };
 
 CImageBuffer decoded(const char* name, CMetadata& metadata)
@@ -204,9 +244,34 @@ bool writeOriginal(const QString& path)
     return file.open(QIODevice::WriteOnly) && file.write(kOriginal) == kOriginal.size();
 }
 
+// How the path saved to reaches the picture.
+enum class ELinks
+{
+    Relative, // a symbolic link to "../pictures/<name>"
+    Absolute, // a symbolic link to the picture's full path
+    Chain,    // a link to a link to the picture
+    ToNothing, // a link to where no file is yet
+    Hard,     // one of two names of the picture
+    Loop,     // two links to each other
+};
+
+// The text a symbolic link holds, as written (not made absolute).
+QString linkContent(const QString& path)
+{
+    char text[4096] = {};
+    const ssize_t length = ::readlink(QFile::encodeName(path).constData(), text, sizeof(text) - 1);
+    return length > 0 ? QString::fromLocal8Bit(text, int(length)) : QString();
+}
+
+QStringList temporaryFilesIn(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral("*.qovsave-*")}, QDir::Files | QDir::Hidden | QDir::System);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(EOutcome)
+Q_DECLARE_METATYPE(ELinks)
 
 class CFileReplaceTest : public QObject
 {
@@ -218,6 +283,8 @@ private slots:
     void stepsComeInOrder();
     void failedStepLeavesOneWholeFile_data();
     void failedStepLeavesOneWholeFile();
+    void linkedPictureIsReplacedWhereItLives_data();
+    void linkedPictureIsReplacedWhereItLives();
 
 private:
     CImageBuffer m_upright;
@@ -228,6 +295,8 @@ private:
 
 void CFileReplaceTest::initTestCase()
 {
+    // A temporary file is private; the file it becomes takes the usual mode of a new file.
+    ::umask(022);
     m_upright = decoded("canon_eos_6d_adobergb_small.jpg", m_uprightMetadata);
     const CImageBuffer turnedPhoto = decoded("canon_eos_1000d_orient6.jpg", m_turnedMetadata);
     QVERIFY(m_upright.isValid() && turnedPhoto.isValid());
@@ -253,19 +322,23 @@ void CFileReplaceTest::stepsComeInOrder_data()
                     QStringList steps{"write"};
                     if (QByteArray(name).endsWith("tif"))
                         steps << "truncate";
-                    steps << "sync" << "close" << "rename" << "open folder" << "sync folder" << "close folder";
-                    QTest::addRow("%s, %s, %s, %s", name, turned ? "turned" : "upright",
-                                  oversized ? "oversized EXIF" : "EXIF in one marker", banded ? "banded" : "whole")
-                        << name << turned << oversized << banded << true << steps;
+                    steps << "mode" << "sync" << "close" << "rename" << "open folder" << "sync folder"
+                          << "close folder";
+                    for (const bool replacing : {true, false}) {
+                        // A new file is synced as a replacing one is: an export into a new folder,
+                        // or a Save As whose original is then deleted, is never left empty by a
+                        // power loss.
+                        if (!replacing && (turned || oversized))
+                            continue;
+                        QTest::addRow("%s, %s, %s, %s, %s", replacing ? "replacing" : "new", name,
+                                      turned ? "turned" : "upright", oversized ? "oversized EXIF" : "EXIF in one marker",
+                                      banded ? "banded" : "whole")
+                            << name << turned << oversized << banded << replacing << steps;
+                    }
                 }
             }
         }
     }
-    // A whole save into a new file has nothing of the user's to lose: the system syncs it.
-    QTest::newRow("new JPEG") << "photo.jpg" << false << false << false << false
-                              << QStringList{"write", "close", "rename"};
-    QTest::newRow("new TIFF") << "photo.tif" << false << false << false << false
-                              << QStringList{"write", "truncate", "close", "rename"};
 }
 
 void CFileReplaceTest::stepsComeInOrder()
@@ -288,6 +361,7 @@ void CFileReplaceTest::stepsComeInOrder()
         options.exif = withLongTags(options.exif);
 
     CWatchedFileCalls calls(folder.path());
+    const CLogCapture log;
     CStatus status;
     {
         const CFileCallsOverride watching(calls);
@@ -295,6 +369,9 @@ void CFileReplaceTest::stepsComeInOrder()
     }
     QVERIFY2(status.ok(), status.message.c_str());
     QCOMPARE(calls.trace, steps);
+    struct stat info;
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 0777, mode_t(0644));
 
     // What was renamed into place is the whole picture with its metadata.
     CMetadata saved;
@@ -307,6 +384,10 @@ void CFileReplaceTest::stepsComeInOrder()
     // A TIFF carries every tag; a JPEG what fits its marker, the longest tags left out first.
     const int longTags = !oversized ? 0 : name.endsWith(QLatin1String(".tif")) ? 5 : 4;
     QCOMPARE(longTagsIn(exifOf(path)), longTags);
+    // Never quietly: the log names the tag left out.
+    const QString leftOut = QStringLiteral("the EXIF of %1 is larger than a JPEG holds (65527 bytes); left out: "
+                                           "Exif.Photo.").arg(path);
+    QCOMPARE(log.text().contains(leftOut), longTags == 4);
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
 }
 
@@ -328,6 +409,8 @@ void CFileReplaceTest::failedStepLeavesOneWholeFile_data()
         row("folder sync fails") << false << "sync folder" << EIO << EOutcome::ReplacedButReported;
         // A folder one may write in but not read: nothing to sync it with, the save stands.
         row("folder not readable") << false << "open folder" << EACCES << EOutcome::Replaced;
+        // A file system that holds no modes: the picture is saved, and the log says how.
+        row("mode refused") << false << "mode" << EPERM << EOutcome::Replaced;
     }
 }
 
@@ -345,15 +428,23 @@ void CFileReplaceTest::failedStepLeavesOneWholeFile()
     options.softwareTag = "Qov Tintora 7";
     options.exif = oversized ? withLongTags(m_uprightMetadata.exif) : m_uprightMetadata.exif;
 
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                            | QFileDevice::WriteUser | QFileDevice::ReadGroup));
     CWatchedFileCalls calls(folder.path());
     calls.failing = failing;
     calls.failingErrno = error;
+    const CLogCapture log;
     CStatus status;
     {
         const CFileCallsOverride watching(calls);
         status = saveImage(path.toStdString(), m_upright, options);
     }
     QVERIFY2(calls.failing.isEmpty(), "the step never came");
+    if (failing == QLatin1String("mode")) {
+        const QString line = QStringLiteral("cannot give %1 the mode 0640: %2; it is saved with the mode 0600")
+                                 .arg(path, QString::fromLocal8Bit(std::strerror(error)));
+        QVERIFY2(log.text().contains(line), qPrintable(log.text()));
+    }
     QCOMPARE(status.ok(), outcome == EOutcome::Replaced);
     if (!status.ok()) {
         QCOMPARE(status.code, EStatusCode::WriteFailed);
@@ -370,6 +461,104 @@ void CFileReplaceTest::failedStepLeavesOneWholeFile()
         QCOMPARE(saved.width, m_upright.width);
     }
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+}
+
+void CFileReplaceTest::linkedPictureIsReplacedWhereItLives_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("banded");
+    QTest::addColumn<ELinks>("links");
+    QTest::newRow("relative symbolic link, JPEG") << "photo.jpg" << false << ELinks::Relative;
+    QTest::newRow("relative symbolic link, banded TIFF") << "photo.tif" << true << ELinks::Relative;
+    QTest::newRow("absolute symbolic link, banded JPEG") << "photo.jpg" << true << ELinks::Absolute;
+    QTest::newRow("chain of links, TIFF") << "photo.tif" << false << ELinks::Chain;
+    QTest::newRow("link to no file yet, JPEG") << "photo.jpg" << false << ELinks::ToNothing;
+    QTest::newRow("hard link, JPEG") << "photo.jpg" << false << ELinks::Hard;
+    QTest::newRow("hard link, banded TIFF") << "photo.tif" << true << ELinks::Hard;
+    QTest::newRow("links to each other, JPEG") << "photo.jpg" << false << ELinks::Loop;
+}
+
+void CFileReplaceTest::linkedPictureIsReplacedWhereItLives()
+{
+    // The user saves to "album/<name>"; the picture lives in "pictures/<name>". A symbolic link
+    // stays a link and the file it names takes the new picture, written beside it and its folder
+    // synced; of two hard-linked names the one saved to is replaced and the other keeps the old
+    // picture, which the log says.
+    QFETCH(QString, name);
+    QFETCH(bool, banded);
+    QFETCH(ELinks, links);
+    QTemporaryDir root;
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("album")) && QDir(root.path()).mkpath(QStringLiteral("pictures")));
+    const QString album = root.filePath(QStringLiteral("album"));
+    const QString pictures = root.filePath(QStringLiteral("pictures"));
+    const QString saved = album + QLatin1Char('/') + name;
+    const QString picture = (links == ELinks::Hard ? album + QStringLiteral("/other_") : pictures + QLatin1Char('/'))
+                            + name;
+    if (links != ELinks::ToNothing && links != ELinks::Loop)
+        QVERIFY(writeOriginal(picture));
+    QString linkTo;
+    switch (links) {
+    case ELinks::Relative:
+    case ELinks::ToNothing:
+        linkTo = QStringLiteral("../pictures/") + name;
+        break;
+    case ELinks::Absolute:
+        linkTo = picture;
+        break;
+    case ELinks::Chain:
+        linkTo = QStringLiteral("middle_") + name;
+        QVERIFY(QFile::link(picture, album + QStringLiteral("/middle_") + name));
+        break;
+    case ELinks::Loop:
+        linkTo = QStringLiteral("other_") + name;
+        QVERIFY(QFile::link(saved, album + QStringLiteral("/other_") + name));
+        break;
+    case ELinks::Hard:
+        QCOMPARE(::link(QFile::encodeName(picture).constData(), QFile::encodeName(saved).constData()), 0);
+        break;
+    }
+    if (!linkTo.isEmpty())
+        QCOMPARE(::symlink(QFile::encodeName(linkTo).constData(), QFile::encodeName(saved).constData()), 0);
+    CSaveOptions options;
+    options.exif = m_uprightMetadata.exif;
+
+    CWatchedFileCalls calls(QFileInfo(picture).absolutePath());
+    const CLogCapture log;
+    CStatus status;
+    {
+        const CFileCallsOverride watching(calls);
+        status = save(saved.toStdString(), m_upright, options, banded);
+    }
+
+    QCOMPARE(linkContent(saved), linkTo);
+    QStringList leftovers = temporaryFilesIn(album) + temporaryFilesIn(pictures);
+    QCOMPARE(leftovers, QStringList());
+    if (links == ELinks::Loop) {
+        QVERIFY(!status.ok());
+        QVERIFY2(status.message.find(std::strerror(ELOOP)) != std::string::npos, status.message.c_str());
+        QCOMPARE(calls.trace, QStringList());
+        return;
+    }
+    QVERIFY2(status.ok(), status.message.c_str());
+    // The temporary file was made, renamed and synced in the picture's own folder.
+    QStringList steps{"write"};
+    if (name.endsWith(QLatin1String(".tif")))
+        steps << "truncate";
+    steps << "mode" << "sync" << "close" << "rename" << "open folder" << "sync folder" << "close folder";
+    QCOMPARE(calls.trace, steps);
+    const QString replaced = links == ELinks::Hard ? saved : picture;
+    CMetadata metadata;
+    QVERIFY(loadInfo(replaced.toStdString(), {}, metadata).ok());
+    QCOMPARE(metadata.width, m_upright.width);
+    if (links == ELinks::Hard) {
+        QCOMPARE(CodecTest::readBytes(picture.toStdString()), kOriginal);
+        const QString line = saved + QStringLiteral(" had 1 other name(s) (hard links); they keep the picture it "
+                                                    "held before");
+        QVERIFY2(log.text().contains(line), qPrintable(log.text()));
+    } else {
+        QVERIFY(QFileInfo(saved).isSymLink());
+        QVERIFY2(!log.text().contains(QLatin1String("other name")), qPrintable(log.text()));
+    }
 }
 
 QOV_TEST_GUILESS_MAIN(CFileReplaceTest)

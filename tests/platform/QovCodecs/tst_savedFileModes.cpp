@@ -1,5 +1,6 @@
 // The permissions and the leftovers of saving: a replaced file keeps its mode on both save paths
-// (whole image, streamed JPEG), a new file gets the user's umask, and the temporary files of saves
+// (whole image, streamed JPEG), and its group where the user may give it that group, a new file
+// gets the user's umask, and the temporary files of saves
 // killed half-way are removed by the next save into their folder, or wherever they are by a later
 // start that reads the record of saves under way.
 
@@ -12,7 +13,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <csignal>
+#include <vector>
+
+#include <grp.h>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -48,6 +53,26 @@ mode_t modeOf(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 0777 : 0;
 }
 
+gid_t groupOf(const QString& path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_gid : gid_t(-1);
+}
+
+// A group other than the one new files get that the user may give a file: any for the
+// administrator, else one the user belongs to besides; -1 when there is none.
+gid_t anotherGroupOfTheUser()
+{
+    if (::geteuid() == 0)
+        return ::getegid() + 4242;
+    std::vector<gid_t> groups(size_t(std::max(0, ::getgroups(0, nullptr))));
+    groups.resize(size_t(std::max(0, ::getgroups(int(groups.size()), groups.data()))));
+    for (const gid_t group : groups)
+        if (group != ::getegid())
+            return group;
+    return gid_t(-1);
+}
+
 // A process id that no process holds now: a child that has ended.
 pid_t endedProcess()
 {
@@ -67,6 +92,8 @@ class CSavedFileModesTest : public QObject
 private slots:
     void modes_data();
     void modes();
+    void groupIsKept_data() { modes_data(); }
+    void groupIsKept();
     void leftoversOfEndedSavesAreRemoved();
     void partialsOfKilledSavesAreRemovedLater_data();
     void partialsOfKilledSavesAreRemovedLater();
@@ -104,6 +131,27 @@ void CSavedFileModesTest::modes()
     QVERIFY(saved);
     QCOMPARE(modeOf(fresh), mode_t(0640));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+void CSavedFileModesTest::groupIsKept()
+{
+    // A photo shared through its group stays in that group when it is saved over; the mode that
+    // opens it to the group goes with it.
+    QFETCH(QString, name);
+    QFETCH(bool, streamed);
+    const gid_t shared = anotherGroupOfTheUser();
+    if (shared == gid_t(-1))
+        QSKIP("the user belongs to no second group");
+    QTemporaryDir folder;
+    const QString path = folder.filePath(name);
+    QVERIFY(QovTest::writeFile(path, "old"));
+    QCOMPARE(::chown(QFile::encodeName(path).constData(), uid_t(-1), shared), 0);
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+
+    QVERIFY(save(path.toStdString(), smallImage(), streamed).ok());
+
+    QCOMPARE(groupOf(path), shared);
+    QCOMPARE(modeOf(path), mode_t(0640));
 }
 
 void CSavedFileModesTest::leftoversOfEndedSavesAreRemoved()

@@ -225,8 +225,8 @@ int main(int argc, char** argv)
                 "MP", "ours ms", "dcraw_emu|cjpeg ms", "ratio", "held to", runs);
     for (const QString& raw : raws) {
         const std::string in = quoted(raw);
-        // A new file each time, as an export writes it (replacing a picture also syncs it to the disk):
-        // the last one is removed before the clock starts, since removing it is not the save's work.
+        // A new file each time, as an export writes it (synced to the disk, as every save is): the
+        // last one is removed before the clock starts, since removing it is not the save's work.
         const QString oursPath = out.filePath(QStringLiteral("ours.jpg"));
         const std::string oursJpeg = quoted(oursPath);
         const std::string convert = "exec " + self + " --convert " + in + " " + oursJpeg;

@@ -120,9 +120,10 @@ struct CSaveOptions
 // Format from the path's suffix (jpg/jpeg/jpe, tif/tiff).
 bool saveFormatFromPath(std::string_view path, ESaveFormat& format);
 // Writes an 8- or 16-bit RGB or gray buffer to a temporary file beside `path`, adds the metadata,
-// then renames it over `path`. On any failure the temporary file is removed and `path` is untouched.
-// A file that replaces one is synced to the disk, with its metadata, before the rename, and the
-// folder after it; every write, close and sync is checked.
+// then renames it over `path` (over the file a link at `path` names). On any failure the temporary
+// file is removed and `path` is untouched. The file is synced to the disk, with its metadata, before
+// the rename, and the folder after it, a new file as one that replaces another; every write, close
+// and sync is checked.
 CStatus saveImage(const std::string& path, const CImageBuffer& image, const CSaveOptions& options);
 
 } // namespace Qov::Codecs

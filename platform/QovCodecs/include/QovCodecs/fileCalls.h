@@ -1,8 +1,8 @@
 #pragma once
 
-// The system calls that put a saved file on the disk: the writes, the syncs, the closes and the
-// rename over the destination. Saves make them through this interface so a test can watch their
-// order and make one of them fail as a full or failing disk would.
+// The system calls that put a saved file on the disk: the writes, the mode and group, the syncs,
+// the closes and the rename over the destination. Saves make them through this interface so a
+// test can watch their order and make one of them fail as a full or failing disk would.
 
 #include <cstddef>
 #include <sys/types.h>
@@ -16,6 +16,8 @@ public:
     // Each does what the system call of its name does and answers as it does (errno set on -1).
     virtual ssize_t write(int fd, const void* data, size_t size) = 0;
     virtual int ftruncate(int fd, off_t length) = 0;
+    virtual int fchmod(int fd, mode_t mode) = 0;
+    virtual int fchown(int fd, uid_t owner, gid_t group) = 0;
     virtual int fsync(int fd) = 0;
     virtual int close(int fd) = 0;
     virtual int rename(const char* from, const char* to) = 0;
@@ -29,6 +31,8 @@ class CSystemFileCalls : public IFileCalls
 public:
     ssize_t write(int fd, const void* data, size_t size) override;
     int ftruncate(int fd, off_t length) override;
+    int fchmod(int fd, mode_t mode) override;
+    int fchown(int fd, uid_t owner, gid_t group) override;
     int fsync(int fd) override;
     int close(int fd) override;
     int rename(const char* from, const char* to) override;

@@ -50,10 +50,9 @@ public:
     CJpegStreamWriter& operator=(const CJpegStreamWriter&) = delete;
 
     // channels 1 (gray) or 3 (RGB), 8-bit. Uses jpegQuality, exif, writeExif, softwareTag and
-    // iccProfile of `options`. With `durable`, the data reaches the disk before the rename, and the
-    // rename before finish() returns.
+    // iccProfile of `options`. The file and its name reach the disk before finish() returns.
     CStatus open(const std::string& path, uint32_t width, uint32_t height, uint32_t channels,
-                 const CSaveOptions& options, bool durable = true);
+                 const CSaveOptions& options);
     // Rows written so far.
     uint32_t nextRow() const;
     // Appends `count` rows of width * channels bytes, `stride` bytes apart.

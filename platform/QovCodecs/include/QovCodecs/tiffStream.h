@@ -26,10 +26,10 @@ public:
 
     // Rows of `channels` (1 gray or 3 RGB) samples of `bitsPerSample` (8 or 16) bits. Uses
     // tiffCompression, tiffForce8Bits (16-bit rows written as 8-bit samples), exif, writeExif,
-    // softwareTag and iccProfile of `options`. With `durable`, the data reaches the disk before the
-    // rename, and the rename before finish() returns.
+    // softwareTag and iccProfile of `options`. The file and its name reach the disk before finish()
+    // returns.
     CStatus open(const std::string& path, uint32_t width, uint32_t height, uint32_t channels, uint32_t bitsPerSample,
-                 const CSaveOptions& options, bool durable = true);
+                 const CSaveOptions& options);
     // Rows written so far.
     uint32_t nextRow() const;
     // Appends `count` rows of width * channels samples, `stride` bytes apart.

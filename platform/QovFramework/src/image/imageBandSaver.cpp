@@ -8,8 +8,6 @@
 #include <QovCodecs/jpegStream.h>
 #include <QovCodecs/tiffStream.h>
 
-#include <unistd.h>
-
 namespace Qov {
 
 struct CImageBandSaver::CState
@@ -82,9 +80,7 @@ bool CImageBandSaver::Open(const std::string& utf8Path, int width, int height, S
     const uint32_t channels = layout == kSampleLayoutGray ? 1 : 3;
     Codecs::CStatus opened;
     if (jpeg) {
-        // As the whole save: only a replaced picture is worth the sync.
-        const bool replacing = ::access(utf8Path.c_str(), F_OK) == 0;
-        opened = state->jpegWriter.open(utf8Path, uint32_t(width), uint32_t(height), channels, save, replacing);
+        opened = state->jpegWriter.open(utf8Path, uint32_t(width), uint32_t(height), channels, save);
     } else {
         opened = state->tiffWriter.open(utf8Path, uint32_t(width), uint32_t(height), channels, sixteen ? 16 : 8, save);
     }

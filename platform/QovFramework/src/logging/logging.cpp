@@ -1,5 +1,7 @@
 #include <Qov/Logging.h>
 
+#include <QovCodecs/codecLog.h>
+
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -35,6 +37,17 @@ void writeToStandardError(const char* source, LogLevel level, const char* format
     std::vfprintf(stderr, format, arguments);
     std::fputc('\n', stderr);
 }
+
+void logCodecLine(Codecs::ELogLevel level, const std::string& line)
+{
+    Log("QovCodecs", level == Codecs::ELogLevel::Warning ? kLogLevelWarning : kLogLevelInfo, "%s", line.c_str());
+}
+
+// The codec layer's lines join the framework's from the moment the library is loaded.
+[[maybe_unused]] const bool g_codecLinesLogged = [] {
+    Codecs::setLogSink(logCodecLine);
+    return true;
+}();
 
 } // namespace
 

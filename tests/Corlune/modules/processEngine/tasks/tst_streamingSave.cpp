@@ -1,8 +1,10 @@
 // A JPEG or TIFF save decodes, renders and encodes in bands at once; it must write the file that
 // saving the whole render writes: same pixels, same EXIF, ICC profile and software tag, byte for
-// byte, for a photo turned by its EXIF orientation, a cropped one and a 16-bit TIFF. A stopped or
-// failed save leaves nothing behind and says so, in the render's own words: a thread the system
-// cannot start, memory running out in a band, a JPEG found corrupt half-way.
+// byte, for a photo turned by its EXIF orientation, a cropped one and a 16-bit TIFF. Every save
+// reaches the disk before it is reported saved, a new file as a replaced one: seen through the
+// file calls of the writer the save goes through. A stopped or failed save leaves nothing behind
+// and says so, in the render's own words: a thread the system cannot start, memory running out in
+// a band, a JPEG found corrupt half-way.
 
 #include "../engineTestSupport.h"
 
@@ -24,13 +26,19 @@
 #include <Qov/PixelData.h>
 #include <Qov/Progress.h>
 #include <Qov/StreamingRenderFaults.h>
+#include <QovCodecs/fileCalls.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMutex>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -92,6 +100,39 @@ bool copyWithOrientation(const QString& from, const QString& to, int orientation
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// The calls of the save's writer that put a file on the disk, in order: "sync" of the saved file,
+// its "rename" into place, "sync folder" of a folder. The save runs on the engine's thread.
+class CSyncWatch final : public Qov::Codecs::CSystemFileCalls
+{
+public:
+    int fsync(int fd) override
+    {
+        struct stat info;
+        const bool folder = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+        note(folder ? QStringLiteral("sync folder") : QStringLiteral("sync"));
+        return CSystemFileCalls::fsync(fd);
+    }
+    int rename(const char* from, const char* to) override
+    {
+        note(QStringLiteral("rename"));
+        return CSystemFileCalls::rename(from, to);
+    }
+    QStringList steps() const
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_steps;
+    }
+
+private:
+    void note(const QString& step)
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_steps << step;
+    }
+    mutable QMutex m_mutex;
+    QStringList m_steps;
+};
+
 // Clears the render's faults when it goes, whatever the test did meanwhile.
 struct CFaultsCleared
 {
@@ -111,6 +152,8 @@ private slots:
     void streamedSaveWritesTheWholeRendersFile();
     void cancelledSaveLeavesNothing_data();
     void cancelledSaveLeavesNothing();
+    void everySaveReachesTheDisk_data();
+    void everySaveReachesTheDisk();
     void fullDiskIsReported();
     void failedRenderIsReportedInItsOwnWords_data();
     void failedRenderIsReportedInItsOwnWords();
@@ -246,6 +289,39 @@ void CStreamingSaveTest::cancelledSaveLeavesNothing()
     QCOMPARE(failed.count(), 1);
     QCOMPARE(completed.count(), 0);
     QCOMPARE(bytesOf(path), before);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+}
+
+void CStreamingSaveTest::everySaveReachesTheDisk_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("replacing");
+    QTest::newRow("new JPEG") << "new.jpg" << false;
+    QTest::newRow("JPEG over a picture") << "kept.jpg" << true;
+    QTest::newRow("new TIFF") << "new.tif" << false;
+    QTest::newRow("TIFF over a picture") << "kept.tif" << true;
+}
+
+void CStreamingSaveTest::everySaveReachesTheDisk()
+{
+    // The engine's save (what Save, Save As and the saver run) syncs the file before it renames it
+    // into place and the folder after, whether or not a picture was there: a batch into a new
+    // folder, or a Save As whose original is deleted next, is not left empty by a power loss.
+    QFETCH(QString, name);
+    QFETCH(bool, replacing);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(name);
+    if (replacing)
+        QVERIFY(QovTest::writeFile(path, "the picture that was there"));
+    CSyncWatch watch;
+    bool saved = false;
+    {
+        const Qov::Codecs::CFileCallsOverride watching(watch);
+        saved = saveThroughTask<CProcessEngineSaveToFileTask>(m_session.photo, Qov::Dictionary(), path);
+    }
+    QVERIFY(saved);
+    QCOMPARE(watch.steps(), (QStringList{"sync", "rename", "sync folder"}));
+    QVERIFY(bytesOf(path).size() > 1000);
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
 }
 
