@@ -1,8 +1,8 @@
 #include "joiningThreads.h"
 
-#include <cerrno>
+#include <Qov/StreamingRenderCalls.h>
+
 #include <new>
-#include <system_error>
 
 namespace Qov {
 
@@ -19,9 +19,22 @@ std::string describeFailure(const std::exception_ptr& failure)
     }
 }
 
-CJoiningThreads::CJoiningThreads(FStop stop, int failingStart)
+std::string describe(const CThreadFailure& failure)
+{
+    const std::string role = failure.role ? failure.role : "a thread";
+    switch (failure.kind) {
+    case CThreadFailure::EKind::Failed:
+        return role + " failed: " + describeFailure(failure.failure);
+    case CThreadFailure::EKind::NotStarted:
+        return "cannot start the thread of " + role + ": " + describeFailure(failure.failure);
+    case CThreadFailure::EKind::Abandoned:
+        break;
+    }
+    return "the work was abandoned";
+}
+
+CJoiningThreads::CJoiningThreads(FStop stop)
     : m_stop(std::move(stop))
-    , m_failingStart(failingStart)
 {
 }
 
@@ -29,27 +42,25 @@ CJoiningThreads::~CJoiningThreads()
 {
     if (m_threads.empty())
         return;
-    m_stop("the work was abandoned");
+    m_stop(CThreadFailure{});
     joinAll();
 }
 
-bool CJoiningThreads::start(const std::string& role, std::function<void()> body)
+bool CJoiningThreads::start(const char* role, std::function<void()> body)
 {
-    auto guarded = [this, role, body = std::move(body)] {
-        try {
-            body();
-        } catch (...) {
-            m_stop(role + " failed: " + describeFailure(std::current_exception()));
-        }
-    };
     try {
-        if (m_starts++ == m_failingStart)
-            throw std::system_error(EAGAIN, std::generic_category(), "no thread to be had");
         m_threads.reserve(m_threads.size() + 1);
-        m_threads.emplace_back(std::move(guarded));
+        m_threads.push_back(streamingRenderCalls().startThread([this, role, body = std::move(body)] {
+            try {
+                body();
+            } catch (...) {
+                // Handed over as it is: building its text here could fail again.
+                m_stop(CThreadFailure{CThreadFailure::EKind::Failed, role, std::current_exception()});
+            }
+        }));
         return true;
     } catch (...) {
-        m_stop("cannot start the thread of " + role + ": " + describeFailure(std::current_exception()));
+        m_stop(CThreadFailure{CThreadFailure::EKind::NotStarted, role, std::current_exception()});
         return false;
     }
 }

@@ -6,7 +6,7 @@
 
 #include <Qov/Progress.h>
 #include <Qov/RenderStrips.h>
-#include <Qov/StreamingRenderFaults.h>
+#include <Qov/StreamingRenderCalls.h>
 #include <QovCodecs/codecTypes.h>
 
 #include <algorithm>
@@ -49,9 +49,6 @@ uint32_t rowsConvertedAhead(uint32_t sourceWidth, uint32_t sourceHeight, bool he
            : held ? std::clamp(sourceHeight / 16, kRowsAheadLeast, kRowsAheadHeld)
                   : std::clamp(sourceHeight / 6, kRowsAheadLeast, kRowsAheadStreamed);
 }
-
-std::atomic<int> g_failingThreadStart{-1};
-std::atomic<int> g_throwingBand{-1};
 
 struct CBand
 {
@@ -120,7 +117,9 @@ struct CStreamingRender::CRun
     int completed = 0;         // bands handed on (or, with the output held, done) in order
     std::vector<char> rendered;
     bool failed = false;
-    std::string error;
+    std::string error;               // the first failure, said by the run's own code
+    CThreadFailure threadFailure;    // or the first one its threads handed over
+    bool failedInThread = false;
 
     template <class Predicate>
     bool waitFor(Predicate ready)
@@ -146,13 +145,21 @@ struct CStreamingRender::CRun
             failed = true;
         });
     }
+    // The run's threads' stop: called where a failure is handled and while unwinding, so it keeps
+    // the failure as it came, neither allocating nor throwing.
+    void stop(const CThreadFailure& why) noexcept
+    {
+        update([&] {
+            if (!failed) {
+                threadFailure = why;
+                failedInThread = true;
+            }
+            failed = true;
+        });
+    }
+    // Once the threads are joined.
+    std::string errorText() const { return failedInThread ? describe(threadFailure) : error; }
 };
-
-void setStreamingRenderFaults(const CStreamingRenderFaults& faults)
-{
-    g_failingThreadStart.store(faults.failingThreadStart);
-    g_throwingBand.store(faults.throwingBand);
-}
 
 size_t CStreamingRender::expectedRowBytes(uint32_t sourceWidth, uint32_t sourceHeight, uint32_t sourcePixelBytes,
                                           bool decodesInBands, bool holdsOutput, uint32_t outputPixelBytes)
@@ -312,10 +319,10 @@ bool CStreamingRender::runBands(int sampleType, int layout, const FRowSink* sink
     uint32_t releasedEnd = 0;
     uint32_t convertedEnd = 0;
     std::atomic<int> nextBand{0};
-    const int throwingBand = g_throwingBand.load();
+    IStreamingRenderCalls& calls = streamingRenderCalls();
 
     // Declared after everything its threads use, so it is gone, and they are joined, first.
-    CJoiningThreads threads([&state](const std::string& why) { state.fail(why); }, g_failingThreadStart.load());
+    CJoiningThreads threads([&state](const CThreadFailure& why) { state.stop(why); });
 
     // ---- decode: the rows of a picture not decoded yet, into a ring of bands ----
     if (reader) {
@@ -391,8 +398,7 @@ bool CStreamingRender::runBands(int sampleType, int layout, const FRowSink* sink
             uint8_t* target = held ? heldData + outStride * size_t(rect.y) + pixelBytes * size_t(rect.x)
                                    : ring.get() + outStride * kRenderBand * size_t(band % kRenderSlots);
             COutputBuffer buffer{sampleType, layout, rect.width, rect.height, outStride, target};
-            if (band == throwingBand)
-                throw std::bad_alloc();
+            calls.beforeBand(band);
             if (!m_strips->render(rect.x, rect.y, rect.width, rect.height, buffer, progress)) {
                 const bool stopped = progress && progress->TestCancel();
                 state.fail(stopped ? "the render was cancelled" : "the render of a band failed");
@@ -416,6 +422,7 @@ bool CStreamingRender::runBands(int sampleType, int layout, const FRowSink* sink
             ok = false;
             break;
         }
+        calls.beforeHandOn(band);
         if (!held) {
             const CBand& rect = plan.bands[size_t(band)];
             if (sink && !(*sink)(ring.get() + outStride * kRenderBand * size_t(band % kRenderSlots), outStride,
@@ -438,7 +445,7 @@ bool CStreamingRender::runBands(int sampleType, int layout, const FRowSink* sink
         state.fail("the render stopped");
     threads.joinAll();
     if (!ok || state.failed) {
-        m_error = state.error;
+        m_error = state.errorText();
         engineLog(ELogLevel::Warning, "streaming render: %s", m_error.c_str());
         return false;
     }

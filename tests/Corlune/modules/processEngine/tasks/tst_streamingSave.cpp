@@ -4,7 +4,8 @@
 // reaches the disk before it is reported saved, a new file as a replaced one: seen through the
 // file calls of the writer the save goes through. A stopped or failed save leaves nothing behind
 // and says so, in the render's own words: a thread the system cannot start, memory running out in
-// a band, a JPEG found corrupt half-way.
+// a band, a JPEG found corrupt half-way, the saving thread running out of memory while the others
+// run; and memory that stays short for the thread that ran out does not end the process.
 
 #include "../engineTestSupport.h"
 
@@ -25,7 +26,7 @@
 #include <Qov/Metadata.h>
 #include <Qov/PixelData.h>
 #include <Qov/Progress.h>
-#include <Qov/StreamingRenderFaults.h>
+#include <Qov/StreamingRenderCalls.h>
 #include <QovCodecs/fileCalls.h>
 
 #include <QDir>
@@ -35,10 +36,51 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <exception>
 #include <memory>
+#include <new>
+#include <system_error>
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// Memory that runs out for one thread: every allocation it makes fails, for good or while an
+// exception unwinds it (until a handler has it).
+enum class EShortage
+{
+    None,
+    Always,
+    WhileUnwinding,
+};
+
+thread_local EShortage t_shortage = EShortage::None;
+
+} // namespace
+
+// The test's allocations, so that one thread's memory can run out (new and delete as a pair).
+void* operator new(std::size_t size)
+{
+    if (t_shortage == EShortage::Always || (t_shortage == EShortage::WhileUnwinding && std::uncaught_exceptions() > 0))
+        throw std::bad_alloc();
+    if (void* memory = std::malloc(size ? size : 1))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
 
 namespace {
 
@@ -133,10 +175,49 @@ private:
     QStringList m_steps;
 };
 
-// Clears the render's faults when it goes, whatever the test did meanwhile.
-struct CFaultsCleared
+// What a loaded system does to a render: this start of a run's threads (0 the first) finds no
+// thread to be had; this band throws std::bad_alloc on its thread; the calling thread throws it
+// before it hands this band on. With `lasting`, memory stays short for the thread that ran out.
+class CFaultyRenderCalls final : public Qov::CSystemStreamingRenderCalls
 {
-    ~CFaultsCleared() { Qov::setStreamingRenderFaults({}); }
+public:
+    int failingStart = -1;
+    int throwingBand = -1;
+    int throwingHandOn = -1;
+    bool lasting = false;
+
+    std::thread startThread(std::function<void()> body) override
+    {
+        if (m_starts++ == failingStart)
+            throw std::system_error(EAGAIN, std::generic_category(), "no thread to be had");
+        return CSystemStreamingRenderCalls::startThread(std::move(body));
+    }
+    void beforeBand(int band) override
+    {
+        if (band == throwingBand)
+            runOutOfMemory(EShortage::Always);
+    }
+    void beforeHandOn(int band) override
+    {
+        if (band == throwingHandOn)
+            runOutOfMemory(EShortage::WhileUnwinding);
+    }
+
+private:
+    void runOutOfMemory(EShortage shortage)
+    {
+        if (lasting)
+            t_shortage = shortage;
+        throw std::bad_alloc();
+    }
+
+    std::atomic<int> m_starts{0};
+};
+
+// The calling thread's memory comes back when it goes, whatever the test did meanwhile.
+struct CShortageEnds
+{
+    ~CShortageEnds() { t_shortage = EShortage::None; }
 };
 
 } // namespace
@@ -353,19 +434,31 @@ void CStreamingSaveTest::failedRenderIsReportedInItsOwnWords_data()
     QTest::addColumn<int>("cutAt");       // per cent of the photo's bytes kept; 100: whole
     QTest::addColumn<int>("failingStart"); // the run's threads start: decode, conversion, two renders
     QTest::addColumn<int>("throwingBand");
+    QTest::addColumn<int>("throwingHandOn");
+    QTest::addColumn<bool>("lasting");
     QTest::addColumn<QString>("reason");
     const QString upright = QStringLiteral("canon_eos_6d_adobergb_small.jpg");
     const QString turned = QStringLiteral("canon_eos_1000d_orient6.jpg");
+    const QString outOfMemory = QStringLiteral("the render failed: out of memory");
     QTest::newRow("upright, no thread for the decode")
-        << upright << 100 << 0 << -1 << "cannot start the thread of the decode: no thread to be had";
+        << upright << 100 << 0 << -1 << -1 << false << "cannot start the thread of the decode: no thread to be had";
     QTest::newRow("upright, no thread for the second render")
-        << upright << 100 << 3 << -1 << "cannot start the thread of the render: no thread to be had";
+        << upright << 100 << 3 << -1 << -1 << false << "cannot start the thread of the render: no thread to be had";
     QTest::newRow("turned, no thread for the conversion")
-        << turned << 100 << 1 << -1 << "cannot start the thread of the conversion: no thread to be had";
-    QTest::newRow("upright, first band out of memory") << upright << 100 << -1 << 0 << "the render failed: out of memory";
-    QTest::newRow("turned, later band out of memory") << turned << 100 << -1 << 5 << "the render failed: out of memory";
-    QTest::newRow("JPEG cut short half-way")
-        << upright << 60 << -1 << -1 << "the picture is corrupt: JPEG data is corrupt: the file ends before the image data";
+        << turned << 100 << 1 << -1 << -1 << false << "cannot start the thread of the conversion: no thread to be had";
+    QTest::newRow("upright, first band out of memory") << upright << 100 << -1 << 0 << -1 << false << outOfMemory;
+    QTest::newRow("turned, later band out of memory") << turned << 100 << -1 << 5 << -1 << false << outOfMemory;
+    // The thread that handles the failure has no memory left to put it in words.
+    QTest::newRow("upright, a band's thread out of memory for good") << upright << 100 << -1 << 1 << -1 << true
+                                                                     << outOfMemory;
+    // The run's other threads are stopped and joined while the saving thread unwinds without memory.
+    QTest::newRow("turned, the saving thread out of memory while the others run")
+        << turned << 100 << -1 << -1 << 2 << true << outOfMemory;
+    QTest::newRow("upright, the saving thread throws while the others run")
+        << upright << 100 << -1 << -1 << 1 << false << outOfMemory;
+    QTest::newRow("JPEG cut short half-way") << upright << 60 << -1 << -1 << -1 << false
+                                             << "the picture is corrupt: JPEG data is corrupt: the file ends before "
+                                                "the image data";
 }
 
 void CStreamingSaveTest::failedRenderIsReportedInItsOwnWords()
@@ -376,6 +469,8 @@ void CStreamingSaveTest::failedRenderIsReportedInItsOwnWords()
     QFETCH(int, cutAt);
     QFETCH(int, failingStart);
     QFETCH(int, throwingBand);
+    QFETCH(int, throwingHandOn);
+    QFETCH(bool, lasting);
     QFETCH(QString, reason);
     QTemporaryDir folder;
     QString source = QovTest::CProgramSession::photoPath(photo.toLatin1().constData());
@@ -406,16 +501,24 @@ void CStreamingSaveTest::failedRenderIsReportedInItsOwnWords()
                                  [] { return false; }, status);
     };
 
-    const CFaultsCleared clearedAfter;
-    Qov::setStreamingRenderFaults({failingStart, throwingBand});
+    CFaultyRenderCalls faults;
+    faults.failingStart = failingStart;
+    faults.throwingBand = throwingBand;
+    faults.throwingHandOn = throwingHandOn;
+    faults.lasting = lasting;
     Qov::ImageStatus status;
-    QVERIFY(!save(status));
+    bool saved = true;
+    {
+        const CShortageEnds shortageEnds;
+        const Qov::CStreamingRenderCallsOverride faulty(faults);
+        saved = save(status);
+    }
+    QVERIFY(!saved);
     QCOMPARE(QString::fromStdString(status.GetMessage()).left(reason.size()), reason);
     QCOMPARE(bytesOf(path), before);
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("kept")),
              QStringList{QStringLiteral("kept.jpg")});
 
-    Qov::setStreamingRenderFaults({});
     Qov::ImageStatus again;
     if (cutAt == 100) {
         QVERIFY2(save(again), again.GetMessage().c_str());
