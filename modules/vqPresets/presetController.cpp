@@ -229,8 +229,11 @@ bool CPresetController::doUpdatePreset(const QString& id)
         return false;
     const QString name = CPresetUtils::customPresetNameById(id);
     ASSERT_X_RETURN_VALUE(!name.isEmpty(), "Bug!!!", false);
+    // The old text is the undo step's and the card's: a preset that cannot be read whole is left
+    // as it is (the reader has said why in the log).
     const QString oldText = readWholeFile(path);
-    ASSERT_X(!oldText.isEmpty(), "Bug!!!");
+    if (oldText.isEmpty())
+        return false;
 
     const bool isColor = isColorTab();
     const QStringList tags{FilmTags::key(FilmTags::Custom)};
@@ -295,7 +298,8 @@ void CPresetController::onModifyPresetCard(const QString& id, const QString& nam
     if (!isReadableFile(path))
         return;
     const QString text = readWholeFile(path);
-    ASSERT_X_RETURN(!text.isEmpty(), "Bug!!!");
+    if (text.isEmpty())
+        return; // cannot be read whole (logged): its card stays
 
     QDomDocument document;
     if (!document.setContent(text)) {

@@ -41,12 +41,18 @@ bool readSessionsFile(SessionsMap& sessions, bool keepUnreadable)
         return true;
     QByteArray bytes;
     const QOV_ztnv7::BoundedFile::ERefusal why = QOV_ztnv7::BoundedFile::read(path, PresetFileText::kMaxBytes, bytes);
-    QOV_ztnv7::BoundedFile::logSkipped(QStringLiteral("sessions"), path, why, PresetFileText::kMaxBytes);
+    QOV_ztnv7::BoundedFile::logSkipped(QStringLiteral("sessions"), path, why, PresetFileText::kMaxBytes,
+                                       why == QOV_ztnv7::BoundedFile::ERefusal::ReadFailed
+                                           ? QStringLiteral("it is left as it is")
+                                           : QString());
     if (why == QOV_ztnv7::BoundedFile::ERefusal::None && QDomDocument().setContent(bytes)) {
         QBuffer buffer(&bytes);
         readSessions(buffer, sessions);
         return true;
     }
+    // A file the disk fails to give is no damaged file: it may read whole next time.
+    if (why == QOV_ztnv7::BoundedFile::ERefusal::ReadFailed)
+        return false;
     return keepUnreadable && !keepUnreadableFile(path).isEmpty();
 }
 
@@ -59,7 +65,8 @@ enum class FileRead
 {
     Missing,
     Whole,
-    Damaged, // cannot be opened, or not well-formed
+    Damaged,    // cannot be opened, or not well-formed
+    Unreadable, // a read failed: the file may be whole, and is neither read nor written over
 };
 
 // The characters of an element's text from a damaged file: its entities
@@ -103,6 +110,11 @@ FileRead readFavorites(const QString& filePath, QStringList& ids)
     if (why == QOV_ztnv7::BoundedFile::ERefusal::Missing) {
         LOG_W("The favourites file cannot be opened: " << filePath);
         return FileRead::Damaged;
+    }
+    if (why == QOV_ztnv7::BoundedFile::ERefusal::ReadFailed) {
+        QOV_ztnv7::BoundedFile::logSkipped(QStringLiteral("favourites"), filePath, why, PresetFileText::kMaxBytes,
+                                           QStringLiteral("no favourites are read from it or written to it"));
+        return FileRead::Unreadable;
     }
     if (why != QOV_ztnv7::BoundedFile::ERefusal::None) {
         QOV_ztnv7::BoundedFile::logSkipped(QStringLiteral("favourites"), filePath, why, PresetFileText::kMaxBytes,
@@ -162,7 +174,8 @@ bool saveFavorites(const QStringList& ids)
 {
     const QString path = favoritesFilePath();
     QStringList held;
-    if (readFavorites(path, held) == FileRead::Damaged && keepUnreadableFile(path).isEmpty())
+    const FileRead read = readFavorites(path, held);
+    if (read == FileRead::Unreadable || (read == FileRead::Damaged && keepUnreadableFile(path).isEmpty()))
         return false;
     return writePresetFile(path, favoritesXml(ids));
 }

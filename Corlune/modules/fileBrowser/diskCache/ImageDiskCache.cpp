@@ -82,19 +82,30 @@ public:
 
     bool isWritable() const { return data && data->isWritable(); }
 
-    bool loadIndex(int slotCount)
+    enum class EIndexRead
+    {
+        Read,
+        Unusable,   // none, or no index of ours: the cache starts empty
+        Unreadable, // a read failed: the cache is not used in this run, so nothing is written over it
+    };
+
+    EIndexRead loadIndex(int slotCount)
     {
         // The index of thousands of thumbnails takes a few MiB; anything else
         // (a pipe, a huge file) is not read, and the cache starts empty.
         constexpr qint64 kMaxIndexBytes = qint64(256) << 20;
         QByteArray bytes;
         const QOV_ztnv7::BoundedFile::ERefusal why = QOV_ztnv7::BoundedFile::read(indexPath, kMaxIndexBytes, bytes);
+        const bool unreadable = why == QOV_ztnv7::BoundedFile::ERefusal::ReadFailed;
         QOV_ztnv7::BoundedFile::logSkipped(QStringLiteral("thumbnail cache index"), indexPath, why, kMaxIndexBytes,
-                                           QStringLiteral("the cache starts empty"));
+                                           unreadable ? QStringLiteral("the cache is not used in this run")
+                                                      : QStringLiteral("the cache starts empty"));
+        if (unreadable)
+            return EIndexRead::Unreadable;
         if (why != QOV_ztnv7::BoundedFile::ERefusal::None || bytes.isEmpty())
-            return false;
+            return EIndexRead::Unusable;
         QDataStream stream(bytes);
-        return index.read(stream, isAcceptedUserData, slotCount);
+        return index.read(stream, isAcceptedUserData, slotCount) ? EIndexRead::Read : EIndexRead::Unusable;
     }
 
     // Under the exclusive lock. Writes the bytes into the key's own slot or
@@ -147,8 +158,10 @@ std::unique_ptr<CImageDiskCache> CImageDiskCache::open(const QString& folder, in
     d->data = std::make_unique<CDiskCacheSlotFile>(dir.absoluteFilePath(dataFileName()), false);
     if (!d->data->isValid())
         return cache;
-    const bool loaded = d->data->size() > 0 && d->loadIndex(slotCount);
-    if (!loaded) {
+    const pimpl::EIndexRead read = d->data->size() > 0 ? d->loadIndex(slotCount) : pimpl::EIndexRead::Unusable;
+    if (read == pimpl::EIndexRead::Unreadable)
+        return cache;
+    if (read != pimpl::EIndexRead::Read) {
         // A read-only cache is only of use with a readable index.
         if (!d->isWritable())
             return cache;

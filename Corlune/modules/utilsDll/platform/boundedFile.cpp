@@ -11,7 +11,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,6 +22,14 @@
 namespace QOV_ztnv7::BoundedFile {
 
 namespace {
+
+std::atomic<IFileReads*> g_reads{nullptr};
+
+ssize_t readSome(int fd, void* buffer, size_t size)
+{
+    IFileReads* reads = g_reads.load(std::memory_order_acquire);
+    return reads ? reads->read(fd, buffer, size) : ::read(fd, buffer, size);
+}
 
 // Opened without waiting (a pipe with no writer would hold the open), then
 // looked at before a byte is read. The descriptor is left open for reading
@@ -67,19 +77,27 @@ ERefusal read(const QString& path, qint64 maxBytes, QByteArray& bytes)
         return refusal;
     bytes.resize(qsizetype(size) + 1);
     qsizetype filled = 0;
+    int error = 0;
     while (filled <= maxBytes) {
         if (filled == bytes.size())
             bytes.resize(std::min<qsizetype>(bytes.size() * 2, qsizetype(maxBytes) + 1));
-        const ssize_t count = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+        const ssize_t count = readSome(fd, bytes.data() + filled, size_t(bytes.size() - filled));
         if (count < 0 && errno == EINTR)
             continue;
+        if (count < 0)
+            error = errno;
         if (count <= 0)
             break;
         filled += count;
     }
     ::close(fd);
     bytes.truncate(filled);
-    if (filled > maxBytes) {
+    if (error != 0) {
+        // The end of what could be read is not the end of the file.
+        LOG_W("Reading " << path << " failed after " << filled << " bytes: " << std::strerror(error));
+        bytes.clear();
+        refusal = ERefusal::ReadFailed;
+    } else if (filled > maxBytes) {
         bytes.clear();
         refusal = ERefusal::TooLarge;
     }
@@ -97,6 +115,8 @@ QString reasonText(ERefusal why, qint64 maxBytes)
         return QCoreApplication::translate("BoundedFile", "it is not a regular file");
     case ERefusal::TooLarge:
         return QCoreApplication::translate("BoundedFile", "it is larger than %1 MiB").arg(maxBytes >> 20);
+    case ERefusal::ReadFailed:
+        return QCoreApplication::translate("BoundedFile", "it cannot be read whole");
     }
     return QString();
 }
@@ -116,6 +136,16 @@ void logSkipped(const QString& kind, const QString& path, ERefusal why, qint64 m
     }
     LOG_W("The " << kind << " file " << path << " is skipped: " << reasonText(why, maxBytes)
                  << (consequence.isEmpty() ? QString() : QStringLiteral("; ") + consequence));
+}
+
+CFileReadsOverride::CFileReadsOverride(IFileReads& reads)
+    : m_previous(g_reads.exchange(&reads, std::memory_order_acq_rel))
+{
+}
+
+CFileReadsOverride::~CFileReadsOverride()
+{
+    g_reads.store(m_previous, std::memory_order_release);
 }
 
 void makePrivateFile(const QString& path)

@@ -11,6 +11,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <sys/types.h>
+
 namespace QOV_ztnv7::BoundedFile {
 
 // The bound of the program's own settings and preferences files: a real one
@@ -23,12 +25,15 @@ enum class ERefusal
     Missing,    // no such file, or it cannot be opened
     NotRegular, // a folder, a device, a pipe or a socket
     TooLarge,   // more than the bound
+    ReadFailed, // a read failed (a failing disk, a share gone): nothing of it is given
 };
 
 // Whether the file may be read, looked at without reading a byte.
 UTILSDLL_EXPORT ERefusal check(const QString& path, qint64 maxBytes);
 // The whole file when it may be read (a file growing while it is read still
-// stops at the bound); `bytes` is empty on a refusal.
+// stops at the bound); `bytes` is empty on a refusal. A read that fails
+// half-way gives nothing (the log names the file and the system's reason):
+// the bytes before it are no file to parse, or to write back.
 UTILSDLL_EXPORT ERefusal read(const QString& path, qint64 maxBytes, QByteArray& bytes);
 // "it is not a regular file", "it is larger than 8 MiB", ... (translated).
 UTILSDLL_EXPORT QString reasonText(ERefusal why, qint64 maxBytes);
@@ -37,6 +42,30 @@ UTILSDLL_EXPORT QString reasonText(ERefusal why, qint64 maxBytes);
 // not logged.
 UTILSDLL_EXPORT void logSkipped(const QString& kind, const QString& path, ERefusal why, qint64 maxBytes,
                                 const QString& consequence = QString());
+// The read call of bounded reads, so a test can make one fail as a failing
+// disk would.
+class UTILSDLL_EXPORT IFileReads
+{
+public:
+    virtual ~IFileReads() = default;
+    // As the system's read(2), errno set on -1.
+    virtual ssize_t read(int fd, void* buffer, size_t size) = 0;
+};
+
+// Makes every bounded read use `reads` while it lives, then the reads before.
+// For tests: it is not meant to change while a file is read.
+class UTILSDLL_EXPORT CFileReadsOverride final
+{
+public:
+    explicit CFileReadsOverride(IFileReads& reads);
+    ~CFileReadsOverride();
+    CFileReadsOverride(const CFileReadsOverride&) = delete;
+    CFileReadsOverride& operator=(const CFileReadsOverride&) = delete;
+
+private:
+    IFileReads* m_previous;
+};
+
 // Makes a file of the user's that only the user may read: created empty with
 // mode 0600 when missing, its group and other permissions taken away when it
 // is the user's own regular file. Links are not followed when creating it.

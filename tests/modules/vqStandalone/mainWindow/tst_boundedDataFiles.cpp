@@ -10,7 +10,10 @@
 // the calibration list, each a named pipe or a sparse 2 GiB file, are skipped
 // and named in the log, the photo shows, little memory is taken and each file
 // is left as it was. A pipe as the photo host's pixel file does not hold the
-// program's start.
+// program's start. A read that fails half-way (a failing disk) is an error,
+// not the end of the file: the favourites, the custom colours, the thumbnail
+// cache index and a preset are then not parsed from what came before it,
+// nothing is written over them and the log names the file.
 
 #include "testApplication.h"
 #include <handMadeZip.h>
@@ -20,6 +23,13 @@
 #include <programWindow.h>
 
 #include "presetTestFiles.h"
+
+#include <customColors/customColorsFile.h>
+#include <fileBrowser/diskCache/CachedImageInfo.h>
+#include <fileBrowser/diskCache/ImageDiskCache.h>
+#include <utilsDll/platform/boundedFile.h>
+#include <vqPresets/presetFileText.h>
+#include <vqPresets/presetUtils.h>
 
 #include <FilmStrip/FilmModel.h>
 #include <FilmStrip/filmRoles.h>
@@ -38,7 +48,12 @@
 #include <QListView>
 #include <QProcess>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace PresetTestFiles;
 
@@ -49,6 +64,7 @@ constexpr qint64 kGiB = qint64(1) << 30;
 constexpr quint64 kMemoryGrowthBound = quint64(64) << 20;
 const QString kGoodId = QStringLiteral("{0b1f5c52-8d43-4f43-9a34-1a2b3c4d5e6f}");
 const QString kGoodName = QStringLiteral("Kept beside the others");
+const QDateTime kThumbnailTime = QDateTime::fromSecsSinceEpoch(1700000000);
 
 // A preset as the program saves it: the strip shows it among the user's own.
 QByteArray userPreset(const QString& id, const QString& name)
@@ -125,6 +141,43 @@ bool leftAsPlanted(const QString& path, EPlanted what)
     return what == EPlanted::Pipe ? S_ISFIFO(info.st_mode) : S_ISREG(info.st_mode) && info.st_size == 2 * kGiB;
 }
 
+// Reads of one file that fail half-way, as a failing disk's do: the first
+// gives the first half of the file, the next fails with EIO. Other files
+// read as they are.
+class CFailingReads final : public QOV_ztnv7::BoundedFile::IFileReads
+{
+public:
+    explicit CFailingReads(const QString& path)
+        : m_path(QFileInfo(path).canonicalFilePath())
+    {
+    }
+    std::atomic<int> failures{0};
+
+    ssize_t read(int fd, void* buffer, size_t size) override
+    {
+        if (QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(fd)) != m_path)
+            return ::read(fd, buffer, size);
+        struct stat info;
+        if (::lseek(fd, 0, SEEK_CUR) > 0 || ::fstat(fd, &info) != 0) {
+            ++failures;
+            errno = EIO;
+            return -1;
+        }
+        return ::read(fd, buffer, std::min(size, size_t(info.st_size / 2)));
+    }
+
+private:
+    QString m_path;
+};
+
+enum class EDataFile
+{
+    Favourites,
+    CustomColours,
+    ThumbnailIndex,
+    Preset,
+};
+
 QovTest::CHandEntry packPreset(const QByteArray& name, const QString& id)
 {
     QovTest::CHandEntry entry = QovTest::deflatedEntry(
@@ -134,6 +187,8 @@ QovTest::CHandEntry packPreset(const QByteArray& name, const QString& id)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(EDataFile)
 
 class CBoundedDataFilesTest : public QObject
 {
@@ -148,6 +203,8 @@ private slots:
     void programStartSkipsWhatIsNoDataFile_data();
     void programStartSkipsWhatIsNoDataFile();
     void pipeInTheExchangeFolderDoesNotHoldTheStart();
+    void failedReadTakesNothingAndWritesNothing_data();
+    void failedReadTakesNothingAndWritesNothing();
 
 private:
     QovTest::CLogCapture m_log{QStringLiteral("tst_boundedDataFiles")};
@@ -352,5 +409,115 @@ void CBoundedDataFilesTest::pipeInTheExchangeFolderDoesNotHoldTheStart()
     QVERIFY(::lstat(QFile::encodeName(pixels).constData(), &info) == 0 && S_ISFIFO(info.st_mode));
 }
 
+void CBoundedDataFilesTest::failedReadTakesNothingAndWritesNothing_data()
+{
+    QTest::addColumn<EDataFile>("file");
+    QTest::newRow("favourites") << EDataFile::Favourites;
+    QTest::newRow("custom colours") << EDataFile::CustomColours;
+    QTest::newRow("thumbnail cache index") << EDataFile::ThumbnailIndex;
+    QTest::newRow("preset") << EDataFile::Preset;
+}
+
+void CBoundedDataFilesTest::failedReadTakesNothingAndWritesNothing()
+{
+    // Each file is whole on disk, but the disk fails half-way through it:
+    // nothing of it is taken, the program's next write leaves it as it is,
+    // and the log names it. Once the disk reads it again, it is all there.
+    QFETCH(EDataFile, file);
+    const QString folder = QovTest::scratchFolder(QStringLiteral("failedRead"));
+    QString path;
+    // What the program takes from the file, then the write that would follow.
+    const auto takeAndWrite = [&]() -> int {
+        switch (file) {
+        case EDataFile::Favourites: {
+            const int favourites = int(CPresetUtils::loadFavorites(path).size());
+            CPresetUtils::saveFavorites({QStringLiteral("{new}")});
+            return favourites;
+        }
+        case EDataFile::CustomColours: {
+            CustomColorsFile::CStore store(path);
+            const int colours = int(store.load().size());
+            store.save({ColorData(true, 90, 10, 100)});
+            return colours;
+        }
+        case EDataFile::ThumbnailIndex: {
+            const std::unique_ptr<DiskCache::CImageDiskCache> cache = DiskCache::CImageDiskCache::open(folder, 16);
+            const bool kept = cache && cache->hasCache() && !cache->needsUpdate(QStringLiteral("kept"), kThumbnailTime);
+            if (cache && cache->hasCache()) {
+                QImage picture(64, 48, QImage::Format_RGB32);
+                picture.fill(Qt::darkCyan);
+                cache->put(picture, QStringLiteral("another"),
+                           QVariant::fromValue(CachedImageInfo(picture.size())), kThumbnailTime);
+                cache->save();
+            }
+            return kept ? 1 : 0;
+        }
+        case EDataFile::Preset: {
+            QByteArray bytes;
+            return PresetFileText::read(path, bytes) ? 1 : 0;
+        }
+        }
+        return -1;
+    };
+    int whole = 1; // what a whole read takes
+    switch (file) {
+    case EDataFile::Favourites:
+        path = CPresetUtils::favoritesFilePath();
+        QVERIFY(QovTest::writeFile(path, CPresetUtils::favoritesXml({kGoodId, QStringLiteral("{second}"),
+                                                                      QStringLiteral("{third}")})));
+        whole = 3;
+        break;
+    case EDataFile::CustomColours:
+        path = folder + QStringLiteral("/customColors.xml");
+        QVERIFY(CustomColorsFile::write(path, {ColorData(true, 10, 20, 100), ColorData(true, -30, 40, 100),
+                                               ColorData(true, 50, -60, 100)}));
+        whole = 3;
+        break;
+    case EDataFile::ThumbnailIndex: {
+        const std::unique_ptr<DiskCache::CImageDiskCache> cache = DiskCache::CImageDiskCache::open(folder, 16);
+        QVERIFY(cache && cache->hasCache());
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(Qt::darkRed);
+        QVERIFY(cache->put(picture, QStringLiteral("kept"),
+                           QVariant::fromValue(CachedImageInfo(picture.size())), kThumbnailTime));
+        cache->save();
+        path = folder + QLatin1Char('/') + DiskCache::CImageDiskCache::indexFileName();
+        break;
+    }
+    case EDataFile::Preset:
+        path = m_presets + QStringLiteral("failing.preset");
+        QVERIFY(QovTest::writeFile(path, userPreset(QStringLiteral("{failing}"), QStringLiteral("Failing"))));
+        break;
+    }
+    const QByteArray before = QovTest::readFile(path);
+    QVERIFY(before.size() > 100);
+    const qsizetype logged = m_log.mark();
+
+    CFailingReads failing(path);
+    int taken = -1;
+    {
+        const QOV_ztnv7::BoundedFile::CFileReadsOverride disk(failing);
+        taken = takeAndWrite();
+    }
+
+    QVERIFY(failing.failures > 0);
+    QCOMPARE(taken, 0);
+    QCOMPARE(QovTest::readFile(path), before);
+    QVERIFY(!QFileInfo::exists(path + QStringLiteral(".unreadable")));
+    const QString log = m_log.since(logged);
+    const QString line =
+        QStringLiteral("Reading %1 failed after %2 bytes: Input/output error").arg(path).arg(before.size() / 2);
+    QVERIFY2(log.contains(line), qPrintable(log));
+    QVERIFY2(log.contains(QStringLiteral(" file %1 is skipped: it cannot be read whole").arg(path)), qPrintable(log));
+    // The disk reads it whole again: all of it is there.
+    if (file == EDataFile::CustomColours)
+        QCOMPARE(CustomColorsFile::read(path).colors.size(), whole);
+    else
+        QCOMPARE(takeAndWrite(), whole);
+    if (file == EDataFile::Favourites || file == EDataFile::Preset)
+        QVERIFY(QFile::remove(path));
+}
+
 QOV_TEST_MAIN_IMPL(CBoundedDataFilesTest, WindowTest::CTestApplication)
+
 #include "tst_boundedDataFiles.moc"
