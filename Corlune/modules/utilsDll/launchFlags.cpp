@@ -1,6 +1,7 @@
 #include "launchFlags.h"
 
 #include <utilsDll/qovConstants.h>
+#include <utilsDll/settings/boundedSettingsFormat.h>
 #include <utilsDll/settings/settings.h>
 
 #include <QSettings>
@@ -37,7 +38,7 @@ QSettings userIdStore()
 {
     const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
                          + QStringLiteral("/QovLabs.conf");
-    return QSettings(CSettings::usableStoreFile(path), QSettings::NativeFormat);
+    return QSettings(CSettings::usableStoreFile(path), boundedSettingsFormat());
 }
 
 } // namespace

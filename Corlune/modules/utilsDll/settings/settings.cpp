@@ -5,6 +5,7 @@
 #include <utilsDll/qovConstants.h>
 
 #include <utilsDll/platform/boundedFile.h>
+#include <utilsDll/settings/boundedSettingsFormat.h>
 
 #include <QFileInfo>
 #include <QLibraryInfo>
@@ -95,8 +96,9 @@ std::unique_ptr<QSettings> openUserStore()
 {
     const SUserStore& store = userStore();
     if (store.withFallbacks && !g_qtSettingsMoved.load())
-        return std::make_unique<QSettings>(kOrganizationName, kApplicationName);
-    return std::make_unique<QSettings>(store.file, QSettings::NativeFormat);
+        return std::make_unique<QSettings>(boundedSettingsFormat(), QSettings::UserScope, kOrganizationName,
+                                           kApplicationName);
+    return std::make_unique<QSettings>(store.file, boundedSettingsFormat());
 }
 
 } // namespace
@@ -114,7 +116,9 @@ CSettings::CSettings(QObject* parent, bool persistent)
 
 CSettings::CSettings(const QString& fileName, QSettings::Format format, QObject* parent)
     : QObject(parent)
-    , m_settings(std::make_unique<QSettings>(fileName, format))
+    , m_settings(std::make_unique<QSettings>(fileName, format == QSettings::NativeFormat || format == QSettings::IniFormat
+                                                           ? boundedSettingsFormat()
+                                                           : format))
     , m_persistent(false)
 {
     connectSlots();
@@ -303,7 +307,7 @@ QVariant CSettings::getValueFromIniFile(const QString& filePath, const QString& 
                                 QStringLiteral("its defaults are used"));
         return defaultValue;
     }
-    QSettings ini(filePath, QSettings::IniFormat);
+    const QSettings ini(filePath, boundedSettingsFormat());
     return ini.value(key, defaultValue);
 }
 

@@ -22,7 +22,9 @@ namespace QOV_ztnv7 {
 // The files a store reads are looked at first, once a run: a settings file
 // that is not a regular file within BoundedFile::kSettingsMaxBytes is never
 // read, waited on or written; it is named in the log and the settings are
-// kept in a file beside it instead (see usableStoreFile).
+// kept in a file beside it instead (see usableStoreFile). Every later read of
+// a store's file holds the same bound (boundedSettingsFormat.h): a file that
+// grew past it, or could not be read, is neither taken nor written over.
 class UTILSDLL_EXPORT CSettings final : public QObject
 {
     Q_OBJECT

@@ -13,7 +13,9 @@
 // program's start. A read that fails half-way (a failing disk) is an error,
 // not the end of the file: the favourites, the custom colours, the thumbnail
 // cache index and a preset are then not parsed from what came before it,
-// nothing is written over them and the log names the file.
+// nothing is written over them and the log names the file. A settings file
+// that grows past its bound while the program runs is neither read whole nor
+// written over when the store reads it again.
 
 #include "testApplication.h"
 #include <handMadeZip.h>
@@ -28,6 +30,7 @@
 #include <fileBrowser/diskCache/CachedImageInfo.h>
 #include <fileBrowser/diskCache/ImageDiskCache.h>
 #include <utilsDll/platform/boundedFile.h>
+#include <utilsDll/settings/settings.h>
 #include <vqPresets/presetFileText.h>
 #include <vqPresets/presetUtils.h>
 
@@ -205,6 +208,7 @@ private slots:
     void pipeInTheExchangeFolderDoesNotHoldTheStart();
     void failedReadTakesNothingAndWritesNothing_data();
     void failedReadTakesNothingAndWritesNothing();
+    void settingsGrownPastTheBoundAreLeftAlone();
 
 private:
     QovTest::CLogCapture m_log{QStringLiteral("tst_boundedDataFiles")};
@@ -516,6 +520,47 @@ void CBoundedDataFilesTest::failedReadTakesNothingAndWritesNothing()
         QCOMPARE(takeAndWrite(), whole);
     if (file == EDataFile::Favourites || file == EDataFile::Preset)
         QVERIFY(QFile::remove(path));
+}
+
+void CBoundedDataFilesTest::settingsGrownPastTheBoundAreLeftAlone()
+{
+    // The store was looked at when the program started; its file then grows
+    // to 2 GiB. Reading the store again takes nothing of it and little
+    // memory, a write leaves it as it is, and the log names it. Once it is
+    // gone, the store writes again.
+    const QString path = QOV_ztnv7::CSettings::storeFilePath();
+    {
+        QOV_ztnv7::CSettings settings;
+        settings.setValue(QStringLiteral("BoundedDataFiles/kept"), QStringLiteral("yes"));
+    }
+    QCOMPARE(QOV_ztnv7::CSettings().value(QStringLiteral("BoundedDataFiles/kept")).toString(), QStringLiteral("yes"));
+    QVERIFY(QFile::resize(path, 0) && makeSparse(path, 2 * kGiB));
+    const qsizetype logged = m_log.mark();
+    const quint64 before = QovTest::peakResidentBytes();
+
+    QVERIFY(!QOV_ztnv7::CSettings().contains(QStringLiteral("BoundedDataFiles/kept")));
+    {
+        QOV_ztnv7::CSettings settings;
+        settings.setValue(QStringLiteral("BoundedDataFiles/other"), 1);
+        settings.sync();
+        QVERIFY(settings.status() != QSettings::NoError);
+    }
+
+    const quint64 growth = QovTest::peakResidentBytes() - before;
+    QVERIFY2(growth < kMemoryGrowthBound, qPrintable(QString::number(growth)));
+    QVERIFY(leftAsPlanted(path, EPlanted::Huge));
+    const QString line = QStringLiteral("The settings file %1 is skipped: it is larger than 8 MiB; its settings are "
+                                        "neither read nor written in this run")
+                             .arg(path);
+    QVERIFY2(m_log.since(logged).contains(line), qPrintable(m_log.since(logged)));
+
+    QVERIFY(QFile::remove(path));
+    {
+        QOV_ztnv7::CSettings settings;
+        settings.setValue(QStringLiteral("BoundedDataFiles/other"), 2);
+    }
+    QCOMPARE(QOV_ztnv7::CSettings().value(QStringLiteral("BoundedDataFiles/other")).toInt(), 2);
+    QVERIFY(QFileInfo(path).size() < 1 << 20);
 }
 
 QOV_TEST_MAIN_IMPL(CBoundedDataFilesTest, WindowTest::CTestApplication)
