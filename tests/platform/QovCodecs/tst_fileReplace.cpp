@@ -7,7 +7,8 @@
 // says so; a folder sync that fails after the rename is reported too, and a folder that cannot be
 // opened to sync it, or a mode the file system refuses (logged), does not fail the save. A photo
 // reached through a symbolic link is replaced where it lives and the link stays; one of several
-// hard-linked names is replaced alone, the others keep the old picture and the log says so.
+// hard-linked names is replaced alone, the others keep the old picture and the log says so. A name
+// with no suffix, or a dot only in a folder's name, is refused cleanly by every writer.
 
 #include "codecTestUtil.h"
 
@@ -285,6 +286,8 @@ private slots:
     void failedStepLeavesOneWholeFile();
     void linkedPictureIsReplacedWhereItLives_data();
     void linkedPictureIsReplacedWhereItLives();
+    void nameWithoutSuffixIsRefused_data();
+    void nameWithoutSuffixIsRefused();
 
 private:
     CImageBuffer m_upright;
@@ -559,6 +562,38 @@ void CFileReplaceTest::linkedPictureIsReplacedWhereItLives()
         QVERIFY(QFileInfo(saved).isSymLink());
         QVERIFY2(!log.text().contains(QLatin1String("other name")), qPrintable(log.text()));
     }
+}
+
+void CFileReplaceTest::nameWithoutSuffixIsRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("writer"); // "whole", "JPEG" or "TIFF"
+    for (const char* writer : {"whole", "JPEG", "TIFF"}) {
+        QTest::addRow("%s, no dot", writer) << "photo" << writer;
+        QTest::addRow("%s, a dot in the folder only", writer) << "album.2024/photo" << writer;
+    }
+}
+
+void CFileReplaceTest::nameWithoutSuffixIsRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, writer);
+    QTemporaryDir root;
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("album.2024")));
+    const std::string path = root.filePath(name).toStdString();
+    CStatus status;
+    if (writer == QLatin1String("whole")) {
+        status = saveImage(path, m_upright, {});
+    } else if (writer == QLatin1String("JPEG")) {
+        CJpegStreamWriter jpeg;
+        status = jpeg.open(path, m_upright.width, m_upright.height, 3, {});
+    } else {
+        CTiffStreamWriter tiff;
+        status = tiff.open(path, m_upright.width, m_upright.height, 3, 8, {});
+    }
+    QCOMPARE(status.code, EStatusCode::InvalidArgument);
+    QCOMPARE(QDir(root.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(QDir(root.filePath(QStringLiteral("album.2024"))).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 QOV_TEST_GUILESS_MAIN(CFileReplaceTest)
