@@ -3,7 +3,9 @@
 // the exposure slider, undo and redo, compare with the photo as opened
 // (held, side by side), keep the look as a snapshot, change it, undo with
 // Ctrl+Z, recall the snapshot, and Save As with Ctrl+Alt+S, for a JPEG and
-// a raw. What the views show is read from their pixels. Then what a user
+// a raw. What the views show is read from their pixels. Ctrl+S on a photo
+// reached through a symbolic link replaces the photo and keeps the link; on
+// one of two hard-linked names it replaces that name only. Then what a user
 // notices of the window's parts: the about box, Ctrl+F on the palettes, the
 // side-by-side captions, an open tool holding Rotate, Save As and the
 // reference back and the panel's graphical effects out of the way,
@@ -48,6 +50,8 @@
 #include <QLabel>
 #include <QSplitter>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 namespace {
 
@@ -137,6 +141,8 @@ private slots:
     void cleanupTestCase() { m_session.stop(); }
     void openLookAdjustSave_data();
     void openLookAdjustSave();
+    void saveKeepsTheLinksToThePhoto_data();
+    void saveKeepsTheLinksToThePhoto();
     // What a user notices of the window's parts being joined.
     void aboutShowsOneBox();
     void foldCommandFoldsAndUnfoldsThePalettes();
@@ -290,6 +296,64 @@ void CMainRoadTest::openLookAdjustSave()
              qPrintable(QStringLiteral("channel spread %1").arg(adjustedFigures.largestChannelSpread)));
     QVERIFY2(adjustedFigures.meanLevel > lookFigures.meanLevel + 3,
              qPrintable(QStringLiteral("%1 -> %2").arg(lookFigures.meanLevel).arg(adjustedFigures.meanLevel)));
+}
+
+void CMainRoadTest::saveKeepsTheLinksToThePhoto_data()
+{
+    QTest::addColumn<bool>("symbolic");
+    QTest::newRow("symbolic link") << true;
+    QTest::newRow("hard link") << false;
+}
+
+void CMainRoadTest::saveKeepsTheLinksToThePhoto()
+{
+    // The user opens "album/photo.jpg", which is a link to the photo in
+    // "pictures", applies a black-and-white film and saves with Ctrl+S.
+    QFETCH(bool, symbolic);
+    using namespace QovTest;
+    CMainWindow& window = *m_session.window;
+    QTemporaryDir root;
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("album")) && QDir(root.path()).mkpath(QStringLiteral("pictures")));
+    const QString picture = root.filePath(QStringLiteral("pictures/photo.jpg"));
+    const QString opened = root.filePath(QStringLiteral("album/photo.jpg"));
+    QVERIFY(QFile::copy(CProgramSession::photoPath(kJpeg), picture));
+    const QByteArray original = readFile(picture);
+    const QByteArray linkText = "../pictures/photo.jpg";
+    if (symbolic)
+        QCOMPARE(::symlink(linkText.constData(), QFile::encodeName(opened).constData()), 0);
+    else
+        QCOMPARE(::link(QFile::encodeName(picture).constData(), QFile::encodeName(opened).constData()), 0);
+    QVERIFY(m_session.open(opened));
+    window.openPresets(true);
+    const QModelIndex tile = m_session.firstBlackAndWhiteTile();
+    QVERIFY(tile.isValid());
+    m_session.afterOf([&] { m_session.clickTile(tile); });
+
+    QSignalSpy saved(&window, &CMainWindow::imageSaved);
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(saved.count() > 0 || saved.wait(CProgramSession::kWaitMs));
+    QCOMPARE(saved.constFirst().at(0).toString(), opened);
+    QVERIFY(saved.constFirst().at(1).toBool());
+
+    // The new picture is where the photo lives (the link's target, or the
+    // name saved to); the link, or the other name, is as it was.
+    const QString replaced = symbolic ? picture : opened;
+    const QImage written = QImageReader(replaced).read();
+    QVERIFY(!written.isNull());
+    QVERIFY2(pictureFigures(written).largestChannelSpread <= kJpegGreySpread,
+             qPrintable(QStringLiteral("channel spread %1").arg(pictureFigures(written).largestChannelSpread)));
+    if (symbolic) {
+        QVERIFY(QFileInfo(opened).isSymLink());
+        char target[256] = {};
+        QCOMPARE(::readlink(QFile::encodeName(opened).constData(), target, sizeof(target) - 1),
+                 ssize_t(linkText.size()));
+        QCOMPARE(QByteArray(target), linkText);
+    } else {
+        QCOMPARE(readFile(picture), original);
+    }
+    for (const char* folder : {"album", "pictures"})
+        QCOMPARE(QDir(root.filePath(QLatin1String(folder))).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList{QStringLiteral("photo.jpg")});
 }
 
 void CMainRoadTest::aboutShowsOneBox()
