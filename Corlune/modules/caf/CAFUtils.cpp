@@ -14,8 +14,13 @@
 #include <QRegularExpression>
 #include <QVersionNumber>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include <fcntl.h>
 
 namespace CafFiles {
 
@@ -33,6 +38,42 @@ bool isFourNumberVersion(const QString& version)
 {
     static const QRegularExpression pattern(QStringLiteral("^\\d+\\.\\d+\\.\\d+\\.\\d+$"));
     return pattern.match(version).hasMatch();
+}
+
+// A name beside `path` that nothing holds yet, for a file kept aside.
+QString freeAsideName(const QString& path)
+{
+    const QString base = path + QStringLiteral(".unreadable");
+    QString candidate = base;
+    for (int n = 2; QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++n)
+        candidate = base + QLatin1Char('-') + QString::number(n);
+    return candidate;
+}
+
+// Moves the unreadable list at `current` aside (never over another file) and
+// installs the shipped one in its place; false, logged, when either fails.
+bool replaceUnreadableList(const QString& current, const QString& reason)
+{
+    const QString aside = freeAsideName(current);
+    const QByteArray from = QFile::encodeName(current);
+    const QByteArray to = QFile::encodeName(aside);
+    int moved = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+    if (moved != 0 && errno == EINVAL) // a file system without the flag: the name was free a moment ago
+        moved = std::rename(from.constData(), to.constData());
+    if (moved != 0) {
+        LOG_E("The calibration list " << current << " cannot be read (" << reason << ") nor be moved aside ("
+                                      << QString::fromLocal8Bit(std::strerror(errno)) << "); calibration is off");
+        return false;
+    }
+    if (!QFile::copy(builtInListPath(), current)) {
+        LOG_E("The calibration list " << current << " cannot be read (" << reason << "); it is kept as " << aside
+                                      << ", but the shipped list cannot be installed; calibration is off");
+        return false;
+    }
+    QFile::setPermissions(current, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    LOG_W("The calibration list " << current << " cannot be read (" << reason << "); it is kept as " << aside
+                                  << " and the shipped list is installed");
+    return true;
 }
 
 } // namespace
@@ -103,20 +144,18 @@ bool copyCafListToUserStorage()
     const QString current = QOV_ztnv7::CStorageLocation::getCafDbFilePathCurrent();
     if (!QFileInfo::exists(current) && !QFileInfo(current).isSymLink())
         return QFile::copy(builtInListPath(), current);
-    // What is no calibration list (a pipe, a huge file) is neither read nor
-    // replaced: it stays as it is, and calibration is off.
+    // What is no calibration list (a pipe, a huge file, one cut short, one
+    // without a version) is never read again: it is kept aside for a look,
+    // and the shipped list takes its place, so calibration goes on.
     const QOV_ztnv7::BoundedFile::ERefusal why =
         QOV_ztnv7::BoundedFile::check(current, qint64(Qov::LuaSerializer::kMaxTextBytes));
-    if (why != QOV_ztnv7::BoundedFile::ERefusal::None) {
-        QOV_ztnv7::BoundedFile::logSkipped(QStringLiteral("calibration"), current, why,
-                                           qint64(Qov::LuaSerializer::kMaxTextBytes),
-                                           QStringLiteral("calibration is off"));
-        return false;
-    }
-    const QString currentVersion = listVersion(current);
+    const QString currentVersion =
+        why == QOV_ztnv7::BoundedFile::ERefusal::None ? listVersion(current) : QString();
     if (currentVersion.isEmpty()) {
-        LOG_E("The calibration list " << current << " has no four-number version; calibration is off");
-        return false;
+        const QString reason = why != QOV_ztnv7::BoundedFile::ERefusal::None
+                                   ? QOV_ztnv7::BoundedFile::reasonText(why, qint64(Qov::LuaSerializer::kMaxTextBytes))
+                                   : QStringLiteral("it is no list of four-number version");
+        return replaceUnreadableList(current, reason);
     }
     // A copy left by a start that was cut short is ours to remove: kept, it
     // would hold every later upgrade back.

@@ -36,8 +36,11 @@ bool removeFile(const QString& path);
 bool replaceFile(const QString& source, const QString& target);
 
 // The manager's start: copies the shipped list into the user's storage when
-// none is there, and replaces an older one once the copy is complete. False when calibration support cannot start: no modules
-// folder, or a current list whose version is not four numbers.
+// none is there, and replaces an older one once the copy is complete. A list
+// that cannot be read (cut short, no list, no four-number version) is kept
+// aside as "<list>.unreadable" and the shipped one installed. False when
+// calibration support cannot start: no modules folder, or an unreadable list
+// that cannot be moved aside or replaced.
 bool copyCafListToUserStorage();
 
 } // namespace CafFiles

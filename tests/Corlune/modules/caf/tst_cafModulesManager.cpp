@@ -394,18 +394,23 @@ QString installedModulePath(const Qov::CAFList::Entry& entry)
 void CCafModulesManagerTest::startPutsTheShippedListAndModulesInPlace_data()
 {
     // The user's list before the program starts ("none": no list yet; "shipped": the shipped
-    // list's own version), a copy of the shipped list left by a start that was cut short, and what
-    // the start makes of it: the shipped list in its place, and calibration on or off.
+    // list's own version; "half": an older list cut to half its size; "folder": a folder in its
+    // place), a copy of the shipped list left by a start that was cut short, and what the start
+    // makes of it: the shipped list in its place, the user's unreadable list kept aside, and
+    // calibration on or off.
     QTest::addColumn<QString>("version");
     QTest::addColumn<bool>("leftoverCopy");
     QTest::addColumn<bool>("replaced");
+    QTest::addColumn<bool>("keptAside");
     QTest::addColumn<bool>("calibrates");
-    QTest::newRow("first start") << "none" << false << true << true;
-    QTest::newRow("an older list") << "0.0.0.1" << false << true << true;
-    QTest::newRow("the shipped version") << "shipped" << false << false << true;
-    QTest::newRow("a newer list") << "99.0.0.0" << false << false << true;
-    QTest::newRow("a version of three numbers") << "1.0.0" << false << false << false;
-    QTest::newRow("an older list and a leftover copy") << "0.0.0.1" << true << true << true;
+    QTest::newRow("first start") << "none" << false << true << false << true;
+    QTest::newRow("an older list") << "0.0.0.1" << false << true << false << true;
+    QTest::newRow("the shipped version") << "shipped" << false << false << false << true;
+    QTest::newRow("a newer list") << "99.0.0.0" << false << false << false << true;
+    QTest::newRow("a version of three numbers") << "1.0.0" << false << true << true << true;
+    QTest::newRow("a list cut to half its size") << "half" << false << true << true << true;
+    QTest::newRow("a folder in its place") << "folder" << false << true << true << true;
+    QTest::newRow("an older list and a leftover copy") << "0.0.0.1" << true << true << false << true;
 }
 
 void CCafModulesManagerTest::startPutsTheShippedListAndModulesInPlace()
@@ -413,19 +418,27 @@ void CCafModulesManagerTest::startPutsTheShippedListAndModulesInPlace()
     QFETCH(QString, version);
     QFETCH(bool, leftoverCopy);
     QFETCH(bool, replaced);
+    QFETCH(bool, keptAside);
     QFETCH(bool, calibrates);
     const QString list = QOV_ztnv7::CStorageLocation::getCafDbFilePathCurrent();
+    const QString aside = list + ".unreadable";
     const QByteArray shipped = fileBytes(CafFiles::builtInListPath());
     QVERIFY(!shipped.isEmpty());
     QVERIFY(CafFiles::removeFile(list));
-    if (version != QLatin1String("none")) {
+    if (version == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(list));
+    } else if (version != QLatin1String("none")) {
         QFile copy(QOV_ztnv7::CStorageLocation::getCafModulesPathCurrent() + "shipped.db");
         QVERIFY(copy.open(QIODevice::WriteOnly) && copy.write(shipped) == shipped.size());
         copy.close();
-        const QString written = version == QLatin1String("shipped") ? CafFiles::listVersion(copy.fileName()) : version;
+        const QString written = version == QLatin1String("shipped") ? CafFiles::listVersion(copy.fileName())
+                                : version == QLatin1String("half")  ? QStringLiteral("0.0.0.1")
+                                                                    : version;
         QVERIFY(!written.isEmpty());
         QVERIFY(copy.remove());
         QVERIFY(Qov::CAFList::WriteDB(list.toStdString(), written.toStdString(), {m_entry}));
+        if (version == QLatin1String("half"))
+            QVERIFY(QFile::resize(list, QFileInfo(list).size() / 2));
     }
     const QByteArray before = fileBytes(list);
     const QString leftover = QOV_ztnv7::CStorageLocation::getCafModulesPathCurrent() + "ResourceCAFList.db";
@@ -441,6 +454,10 @@ void CCafModulesManagerTest::startPutsTheShippedListAndModulesInPlace()
         QCOMPARE(fileBytes(list), shipped);
     else
         QCOMPARE(fileBytes(list), before);
+    // The user's unreadable list is kept as it was, beside the list.
+    QCOMPARE(QFileInfo::exists(aside), keptAside);
+    if (keptAside)
+        QCOMPARE(fileBytes(aside), before);
     // Nothing of the start's own files stays beside the list.
     for (const QString& path : {leftover, list + ".part", list + "backUp"})
         QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
@@ -451,6 +468,14 @@ void CCafModulesManagerTest::startPutsTheShippedListAndModulesInPlace()
         QCOMPARE(QFileInfo::exists(installedModulePath(module)), calibrates);
     if (!replaced)
         QCOMPARE(manager.matchingModuleIds(m_photo->currentMetadata()).isEmpty(), !calibrates);
+
+    // The next start finds a list it reads: nothing more is put aside or replaced.
+    const QByteArray installed = fileBytes(list);
+    CAFModulesManager::shutdown();
+    QVERIFY(CAFModulesManager::init(CAFModulesManager::ApplicationStartMode));
+    CAFModulesManager::instance().waitForCafList();
+    QCOMPARE(fileBytes(list), installed);
+    QVERIFY(!QFileInfo::exists(aside + "-2"));
 }
 
 void CCafModulesManagerTest::startKeepsInstalledModules()
