@@ -3,6 +3,7 @@
 
 #include "faultRelay.h"
 
+#include <storageLocation/processStart.h>
 #include <loggerSupport/loggerInterface.h>
 #include <storageLocation/storageLocation.h>
 #include <utilsWidgets/widgets/interfaceHooksInstall.h>
@@ -13,6 +14,8 @@
 
 int main(int argc, char* argv[])
 {
+    if (!QOV_ztnv7::ProcessStart::prepare("FaultRelay"))
+        return 2;
     QApplication app(argc, argv);
     QOV_ztnv7::installInterfaceHooks();
     QString error;

@@ -254,7 +254,8 @@ void CPresetImportExport::showImportResult(const PresetImportResult& result)
 bool CPresetImportExport::copyPresetFileOver(const QString& source, const QString& destination)
 {
     QByteArray bytes;
-    return PresetFileText::read(source, bytes) && CPresetUtils::writePresetFile(destination, bytes);
+    return PresetFileText::read(source, bytes)
+           && CPresetUtils::writePresetFile(destination, bytes, CPresetUtils::EFileReaders::AsTheUserChose);
 }
 
 void CPresetImportExport::showExportFailure()

@@ -8,6 +8,7 @@
 #include <keys/correctionEngineKeys.h>
 #include <keys/xmlVocabulary.h>
 #include <loggerSupport/qovLog.h>
+#include <storageLocation/privateFolder.h>
 #include <storageLocation/storageLocation.h>
 #include <utilsDll/platform/fileManagement.h>
 
@@ -34,8 +35,8 @@ const char kPresetPackSuffix[] = ".presetpack";
 
 std::atomic<IPresetPackLookup*> g_packLookup{nullptr};
 
-const QFileDevice::Permissions kUserFilePermissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                      | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+// The user's presets, sessions and favourites are the user's alone.
+const QFileDevice::Permissions kUserFilePermissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 bool readWholeFile(const QString& path, QString& text)
 {
@@ -123,7 +124,7 @@ bool isValidPresetFileName(const QString& name)
     return !name.isEmpty() && name != QLatin1String(".") && QOV_ztnv7::validateFileName(name, false);
 }
 
-bool writePresetFile(const QString& filePath, const QByteArray& content)
+bool writePresetFile(const QString& filePath, const QByteArray& content, EFileReaders readers)
 {
     // Unbuffered: a buffered write that fails only in the flush made while
     // committing is not reported by commit(), which would then put a short
@@ -133,12 +134,16 @@ bool writePresetFile(const QString& filePath, const QByteArray& content)
         LOG_W("Cannot write " << filePath << ": " << file.errorString());
         return false;
     }
-    if (file.write(content) != content.size() || !file.commit()) {
+    // Before a byte is written, so that the file is never readable by more than it will be.
+    const QFileDevice::Permissions permissions =
+        readers == EFileReaders::OwnerOnly
+            ? kUserFilePermissions
+            : file.permissions() & ~(QFileDevice::WriteGroup | QFileDevice::WriteOther);
+    if (!file.setPermissions(permissions) || file.write(content) != content.size() || !file.commit()) {
         LOG_W("Cannot write " << filePath << ": " << file.errorString());
         file.cancelWriting();
         return false;
     }
-    QFile::setPermissions(filePath, kUserFilePermissions);
     return true;
 }
 
@@ -351,7 +356,7 @@ void backupPresetFile(const QString& filePath)
 {
     const QString backupFolder = joinPath(QOV_ztnv7::CStorageLocation::getPresetDir(),
                                           QString::fromLatin1(PresetXml::kLegacyPresetsFolder));
-    if (!QDir().mkpath(backupFolder)) {
+    if (!QOV_ztnv7::makePrivateFolder(QDir(backupFolder).absolutePath())) {
         LOG_W("Cannot create the preset backup folder " << backupFolder);
         return;
     }

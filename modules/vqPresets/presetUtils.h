@@ -116,10 +116,19 @@ void backupPresetFile(const QString& filePath);
 QString joinPath(const QString& folder, const QString& fileName);
 // Whether `name` can be used as a plain file name (one component).
 bool isValidPresetFileName(const QString& name);
-// Writes `content` to `filePath` atomically and sets the user's normal
-// permissions; false when the file could not be written (an existing file is
-// then unchanged).
-bool writePresetFile(const QString& filePath, const QByteArray& content);
+// Who may read a written file: one of the program's own folders is the
+// user's alone (0600); one exported where the user chose keeps the mode of
+// the file it replaces or gets the user's usual one (the umask's), never
+// writable by others.
+enum class EFileReaders
+{
+    OwnerOnly,
+    AsTheUserChose,
+};
+// Writes `content` to `filePath` atomically; false when the file could not
+// be written (an existing file is then unchanged).
+bool writePresetFile(const QString& filePath, const QByteArray& content,
+                     EFileReaders readers = EFileReaders::OwnerOnly);
 // Moves a file that cannot be read whole out of the way of a new one, to
 // "<path>.unreadable", or "<path>.unreadable-2", -3, ... when earlier kept
 // files hold those names (a kept file is never replaced). The kept path, or

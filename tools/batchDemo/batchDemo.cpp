@@ -6,6 +6,7 @@
 // With QOV_DEMO_SUMMARY_PNG set, the summary box is also saved there as it
 // paints itself.
 
+#include <storageLocation/processStart.h>
 #include <vqStandalone/batchProcessing/standaloneBatchDlg.h>
 
 #include <qovBuildTree.h>
@@ -60,6 +61,8 @@ QString blackAndWhitePreset()
 
 int main(int argc, char* argv[])
 {
+    if (!QOV_ztnv7::ProcessStart::prepare("batch_demo"))
+        return 1;
     QApplication app(argc, argv);
     if (argc < 4) {
         std::fprintf(stderr, "usage: batch_demo <seconds a step> <suffix> photo...\n");

@@ -6,6 +6,7 @@
 //
 // Usage: calibration_prompts_demo [output folder]
 
+#include <storageLocation/processStart.h>
 #include <caf/CafDownloader.h>
 #include <caf/CalibrationModuleLoader.h>
 #include <previewViews/NotificationContainerWidget.h>
@@ -110,6 +111,8 @@ QByteArray moduleBytes(const Qov::CAFList::Entry& entry, const QString& folder)
 
 int main(int argc, char* argv[])
 {
+    if (!QOV_ztnv7::ProcessStart::prepare("calibration_prompts_demo"))
+        return 1;
     QApplication app(argc, argv);
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
     QTemporaryDir storage;

@@ -3,6 +3,7 @@
 //   catalogue_demo                       an interactive window
 //   catalogue_demo --screenshot FILE     writes FILE and FILE_user, exits
 
+#include <storageLocation/processStart.h>
 #include <dataModels/CameraMatchingProxyModel.h>
 #include <dataModels/presetInfo/presetInfoManager.h>
 #include <dataModels/presetInfo/presetInfoWidget.h>
@@ -95,6 +96,8 @@ QPalette darkPalette()
 
 int main(int argc, char** argv)
 {
+    if (!QOV_ztnv7::ProcessStart::prepare("catalogue_demo"))
+        return 1;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("catalogue_demo"));
     QCommandLineParser parser;

@@ -17,6 +17,7 @@
 
 #include "toolPaths.h"
 
+#include <storageLocation/processStart.h>
 #include <qovBuildTree.h>
 
 #include <correctionEngine/CEutils.h>
@@ -215,6 +216,8 @@ bool writeSheet(const std::vector<const CCell*>& cells, int columns, QSize cellS
 
 int main(int argc, char** argv)
 {
+    if (!QOV_ztnv7::ProcessStart::prepare("preset_contact_sheet"))
+        return 1;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     int longSide = 400;

@@ -16,6 +16,7 @@
 #include "engineStart.h"
 #include "toolPaths.h"
 
+#include <storageLocation/processStart.h>
 #include <fileBrowser/FileBrowserModel.h>
 #include <fileBrowser/FileBrowserTypes.h>
 #include <fileBrowser/views/FileBrowserView.h>
@@ -121,6 +122,8 @@ void describe(QTextStream& out, const char* title, const QAbstractItemModel& sho
 
 int main(int argc, char* argv[])
 {
+    if (!QOV_ztnv7::ProcessStart::prepare("file_browser_demo"))
+        return 1;
     QApplication app(argc, argv);
     QTextStream out(stdout);
     Options options;

@@ -18,6 +18,7 @@
 #include "processEnd.h"
 #include "toolPaths.h"
 
+#include <storageLocation/processStart.h>
 #include <qovBuildTree.h>
 
 #include <processEngine/DocumentEngine.h>
@@ -42,6 +43,8 @@ constexpr int kJpegQuality = 90;
 
 int main(int argc, char** argv)
 {
+    if (!QOV_ztnv7::ProcessStart::prepare("film_preset_render"))
+        return 1;
     // A save renders no preview: no platform plug-in, no GUI application.
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);

@@ -9,6 +9,7 @@
 #include "engineStart.h"
 #include "toolPaths.h"
 
+#include <storageLocation/processStart.h>
 #include <FilmStrip/FilmModel.h>
 #include <FilmStrip/FilmView.h>
 #include <FilmStrip/FilmWidget.h>
@@ -95,6 +96,8 @@ int pendingVisible(const FilmView& view)
 
 int main(int argc, char** argv)
 {
+    if (!QOV_ztnv7::ProcessStart::prepare("film_strip_demo"))
+        return 1;
     QApplication app(argc, argv);
     QTextStream out(stdout);
     Options options;

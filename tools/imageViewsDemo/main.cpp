@@ -13,6 +13,7 @@
 #include "engineStart.h"
 #include "toolPaths.h"
 
+#include <storageLocation/processStart.h>
 #include <previewViews/SplittedPicture.h>
 #include <processEngine/ProcessEngine.h>
 #include <storageLocation/storageLocation.h>
@@ -44,6 +45,8 @@ int pageOf(const QString& view)
 
 int main(int argc, char** argv)
 {
+    if (!QOV_ztnv7::ProcessStart::prepare("image_views_demo"))
+        return 1;
     QApplication app(argc, argv);
     QTextStream out(stdout);
     // The program's fonts, for the captions and panel texts.

@@ -25,6 +25,7 @@
 
 #include "toolPaths.h"
 
+#include <storageLocation/processStart.h>
 #include <settingsPanelWalk.h>
 
 #include <settingWidget/SettingsWidget.h>
@@ -223,6 +224,8 @@ int walkSliders(CSettingsWidget& panel, CProcessEngine& engine, QSignalSpy& rend
 
 int main(int argc, char** argv)
 {
+    if (!QOV_ztnv7::ProcessStart::prepare("settingsPanelDemo"))
+        return 1;
     QApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);

@@ -9,6 +9,7 @@
 #include "engineStart.h"
 #include "toolPaths.h"
 
+#include <storageLocation/processStart.h>
 #include <processEngine/ProcessEngine.h>
 #include <snapshot/SnapshotButton.h>
 #include <snapshot/SnapshotComparePreview.h>
@@ -142,6 +143,8 @@ QString withSuffix(const QString& path, const QString& suffix)
 
 int main(int argc, char** argv)
 {
+    if (!QOV_ztnv7::ProcessStart::prepare("snapshots_demo"))
+        return 1;
     QApplication app(argc, argv);
     QTextStream out(stdout);
     QCommandLineParser parser;

@@ -12,6 +12,7 @@
 
 #include "galleryPages.h"
 
+#include <storageLocation/processStart.h>
 #include <utilsWidgets/appSetup/sharedUtils.h>
 #include <utilsWidgets/widgets/customQovAppStyle.h>
 
@@ -77,6 +78,8 @@ int fail(const QString& message)
 
 int main(int argc, char** argv)
 {
+    if (!QOV_ztnv7::ProcessStart::prepare("uiControlsGallery"))
+        return 1;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("uiControlsGallery"));
 

@@ -7,6 +7,7 @@
 
 #include <keys/settingsKeys.h>
 #include <loggerSupport/qovLog.h>
+#include <storageLocation/privateFolder.h>
 #include <utilsDll/settings/settings.h>
 #include <storageLocation/storageLocation.h>
 
@@ -153,7 +154,8 @@ bool CAFModulesManager::init(int mode)
     CAFModulesManager& manager = instance();
     setInitialized(false);
     manager.m_d.reset();
-    if (mode == ApplicationStartMode && !QDir().mkpath(QOV_ztnv7::CStorageLocation::getCafModulesPathCurrent()))
+    if (mode == ApplicationStartMode
+        && !QOV_ztnv7::makePrivateFolder(QOV_ztnv7::CStorageLocation::getCafModulesPathCurrent()))
         return false;
     manager.m_d = std::make_unique<CAFModulesManagerPrivate>();
     CAFModulesManagerPrivate& d = *manager.m_d;
@@ -441,7 +443,7 @@ bool CAFModulesManager::addCafModule(const QString& file)
     if (!info.isFile() || !info.isReadable())
         return false;
     const QString modules = QOV_ztnv7::CStorageLocation::getCafModulesPathCurrent();
-    QDir().mkpath(modules);
+    QOV_ztnv7::makePrivateFolder(modules);
     // QFile::copy never replaces an existing module.
     return QFile::copy(file, modules + info.fileName());
 }

@@ -1,6 +1,7 @@
 #include "saverProcessFiles.h"
 
 #include <loggerSupport/qovLog.h>
+#include <storageLocation/privateFolder.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -99,9 +100,9 @@ QString saverPidFilePath()
 bool writeSaverPidFile()
 {
     const QString path = saverPidFilePath();
-    QDir().mkpath(QFileInfo(path).path());
+    QOV_ztnv7::makePrivateFolder(QFileInfo(path).absolutePath());
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return false;
     file.write(QByteArray::number(static_cast<qint64>(::getpid())));
     return file.commit();

@@ -7,6 +7,8 @@
 #include <log4cplus/helpers/property.h>
 #include <log4cplus/layout.h>
 
+#include <storageLocation/privateFolder.h>
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -33,7 +35,7 @@ std::unique_ptr<CLoggerWrapper> CLoggerWrapper::create(const std::string& folder
     if (folderInfo.exists()) {
         ASSERT_BARE(folderInfo.isWritable());
     } else {
-        ASSERT_BARE(QDir().mkpath(folderPath));
+        ASSERT_BARE(makePrivateFolder(QDir(folderPath).absolutePath()));
     }
 
     const std::string filePath = QDir(folderPath).filePath(QString::fromStdString(fileName)).toStdString();

@@ -6,6 +6,7 @@
 #include "qovRollingFileAppender.h"
 #include "sharedLogFile.h"
 
+#include <storageLocation/privateFolder.h>
 #include <storageLocation/storageLocation.h>
 #include <utilsDll/buildInfo.h>
 #include <utilsDll/launchFlags.h>
@@ -304,7 +305,7 @@ void claimLogFile(const QString& name)
     }
     if (!isLoggerEnabled())
         return;
-    QDir().mkpath(folder);
+    makePrivateFolder(QDir(folder).absolutePath());
     auto file = std::make_unique<CSharedLogFile>(QDir(folder).filePath(name + QStringLiteral(".txt")).toStdString());
     if (file->claim()) {
         const CSharedLogFile::CWriteLock lock = file->lockWriters();

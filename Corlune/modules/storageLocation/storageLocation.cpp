@@ -1,5 +1,7 @@
 #include "storageLocation.h"
 
+#include "privateFolder.h"
+#include "processStart.h"
 #include "programFileWarning.h"
 
 #include <loggerSupport/qovLog.h>
@@ -38,8 +40,8 @@ CCurrentValues& current()
 void createPathIfNotExists(const QString& path)
 {
     ASSERT(!path.isEmpty());
-    if (!path.isEmpty() && !QDir().exists(path))
-        QDir().mkpath(path);
+    if (!path.isEmpty() && !QDir().exists(path) && !makePrivateFolder(QDir(path).absolutePath()))
+        LOG_E("Cannot create the folder " << path);
 }
 
 QString withTrailingSeparator(const QString& path)
@@ -101,7 +103,7 @@ QString acceptedDataDirectory(const QString& configured, const QString& fallback
     if (configured == fallback)
         return configured;
     if (QDir::isAbsolutePath(configured) && isUsersFolder(configured)
-        && (QFileInfo(configured).isDir() || QDir().mkpath(configured)))
+        && (QFileInfo(configured).isDir() || makePrivateFolder(QDir::cleanPath(configured))))
         return configured;
     LOG_E("Data directory refused (not an absolute folder of the user's that exists or can be created): "
           << configured << "; using " << fallback);
@@ -177,6 +179,11 @@ QString CStorageLocation::getCurrentDataDirectory()
 
 QString CStorageLocation::dataLocationInUserFolder(const QString& name, bool create)
 {
+    // Without a home folder the user's folders would be made below the root
+    // folder. Every program settles HOME first; one that did not is stopped here.
+    QString noHome;
+    if (!ProcessStart::settleHomeFolder(&noHome))
+        throw std::runtime_error("No home folder: " + noHome.toStdString());
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     const QString composed = base.isEmpty() ? QString() : base + kSeparator + kMakerFolderName + kSeparator + name;
     const QString result = withTrailingSeparator(QDir::cleanPath(QDir(composed).absolutePath()));
@@ -272,7 +279,7 @@ QString CStorageLocation::sessionSingleAppDirectory()
         return QDir(runtime).absolutePath();
     const QString own = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
                             .absoluteFilePath(kProductNameQ + QStringLiteral("/runtime"));
-    QDir().mkpath(own);
+    makePrivateFolder(own);
     QFile::setPermissions(own, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (isPrivateFolder(own))
         return own;

@@ -12,7 +12,8 @@ namespace QOV_ztnv7 {
 // Folders are joined with '/'. Per-user paths sit under the XDG data folder
 // (~/.local/share/Qov_Labs/<name>/). The data folder comes from the
 // preferences file read once at start-up; its sub-folders are created on
-// first use. Folder results end with '/', file results with the file name.
+// first use, mode 0700, as is every missing folder above them. Folder
+// results end with '/', file results with the file name.
 //
 // Getters of values that have not been set throw std::runtime_error with a
 // fixed message ("Data directory is not set" and the like).
@@ -36,7 +37,8 @@ public:
     static void setDataDirectory(const QString& path);
     static QString getCurrentDataDirectory();
 
-    // <XDG data>/Qov_Labs/<name>/
+    // <XDG data>/Qov_Labs/<name>/. Throws std::runtime_error "No home
+    // folder: ..." when HOME names none and the password database neither.
     static QString dataLocationInUserFolder(const QString& name, bool create);
     // <data folder>/<subFolder>, no trailing separator.
     static QString dataLocation(const QString& subFolder, DataLocationGetFolderOptions option);

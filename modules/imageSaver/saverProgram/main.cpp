@@ -6,6 +6,7 @@
 #include "helperMain.h"
 #include "saverSession.h"
 
+#include <storageLocation/processStart.h>
 #include <correctionEngine/CEEngine.h>
 #include <interprocessApi/linkConstants.h>
 #include <interprocessApi/saverProcessFiles.h>
@@ -40,6 +41,8 @@ qint64 memoryCapBytes()
 
 int main(int argc, char* argv[])
 {
+    if (!QOV_ztnv7::ProcessStart::prepare("ztnv7_saver"))
+        return 2;
     // The saver shows nothing and renders no preview: a save needs no GUI application, whose
     // platform plug-in would take longer to start and end than a small photo's save.
     const QByteArray token = qgetenv(IPC::kTokenEnvironmentVariable);

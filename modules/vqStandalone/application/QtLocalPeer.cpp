@@ -1,5 +1,6 @@
 #include "QtLocalPeer.h"
 
+#include <storageLocation/privateFolder.h>
 #include <storageLocation/storageLocation.h>
 
 #include <QCoreApplication>
@@ -42,7 +43,7 @@ QtLocalPeer::QtLocalPeer(QObject* parent, const QString& appId, const QString& f
 
     m_folder = folder.isEmpty() ? QOV_ztnv7::CStorageLocation::sessionSingleAppDirectory() : folder;
     QDir dir(m_folder);
-    if (!dir.exists() && dir.mkpath(QStringLiteral(".")))
+    if (!dir.exists() && QOV_ztnv7::makePrivateFolder(dir.absolutePath()))
         QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     m_server = new QLocalServer(this);

@@ -7,6 +7,7 @@
 #include "commandLineHelp.h"
 #include "productStartupHooks.h"
 
+#include <storageLocation/processStart.h>
 #include <caf/CAFModulesManager.h>
 #include <loggerSupport/logFileStart.h>
 #include <loggerSupport/loggerInterface.h>
@@ -102,6 +103,8 @@ private:
 
 int main(int argc, char* argv[])
 {
+    if (!QOV_ztnv7::ProcessStart::prepare("ztnv7"))
+        return exitCodeFromInitCode(AppInitCode::kStartFailed);
     // Before any large block is allocated, so that none settles in the heaps.
     CIdleMemoryRelease::keepLargeBlocksApart();
     // The options and nothing else: no window, no engine, no log file.

@@ -722,6 +722,9 @@ void TestBackgroundSaver::quitEndsTheSaverNormally()
     m_saver->saveBatchAsJpeg(batch(1), 90);
     QTRY_VERIFY_WITH_TIMEOUT(finished.count() > 0, kSaveWaitMs);
     QVERIFY(QFile::exists(IPC::saverPidFilePath()));
+    // The saver's pid file is the user's own.
+    QCOMPARE(QFile::permissions(IPC::saverPidFilePath()) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     m_log.newLines();
     m_saver->closeDaemon();
     m_saver->closeDaemon();

@@ -11,6 +11,8 @@
 
 #include <storageLocation/storageLocation.h>
 
+#include <sys/stat.h>
+
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
@@ -327,6 +329,14 @@ void TestPresetImportExport::exportOnePreset()
     const QDomElement preset = document.elementsByTagName(QStringLiteral("Preset")).at(0).toElement();
     QCOMPARE(preset.attribute(QStringLiteral("name")), QStringLiteral("Warm Tones"));
     QCOMPARE(preset.attribute(QStringLiteral("id")), QStringLiteral("{user}"));
+    // An export is the user's file where the user chose: the user's usual mode, not the program's
+    // private one.
+    const mode_t umask = ::umask(022);
+    ::umask(umask);
+    QFileDevice::Permissions readers;
+    readers.setFlag(QFileDevice::ReadGroup, !(umask & S_IRGRP));
+    readers.setFlag(QFileDevice::ReadOther, !(umask & S_IROTH));
+    QCOMPARE(QFile::permissions(dialogs->save) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), readers);
     // The renamed temporary copy is gone.
     QCOMPARE(QDir(QDir::tempPath()).entryList(QDir::Files), QStringList());
 

@@ -514,6 +514,10 @@ void TestPresetMigration::sessionsRoundTrip()
     QCOMPARE(CPresetUtils::sessionPreset("s2"), QStringLiteral("second"));
     QCOMPARE(CPresetUtils::sessionPreset("s1"), QStringLiteral("other"));
     const QByteArray before = QovTest::readFile(CPresetUtils::sessionsFilePath());
+    // The user's own: nobody else may read it.
+    QCOMPARE(QFile::permissions(CPresetUtils::sessionsFilePath())
+                 & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QVERIFY(CPresetUtils::sessionPreset("unknown").isEmpty());
     QCOMPARE(QovTest::readFile(CPresetUtils::sessionsFilePath()), before);
     QVERIFY(before.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\" ?><!DOCTYPE Qov_Sessions>"));

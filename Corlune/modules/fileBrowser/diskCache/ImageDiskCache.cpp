@@ -6,6 +6,7 @@
 #include "DiskCacheSlotFile.h"
 
 #include <loggerSupport/qovLog.h>
+#include <storageLocation/privateFolder.h>
 #include <utilsDll/platform/boundedFile.h>
 
 #include <QBuffer>
@@ -27,7 +28,6 @@ namespace DiskCache {
 namespace {
 
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-constexpr QFileDevice::Permissions kOwnerFolder = kOwnerOnly | QFileDevice::ExeOwner;
 
 QString baseName()
 {
@@ -54,11 +54,8 @@ QByteArray encoded(const QImage& image)
 bool prepareFolder(const QString& folder)
 {
     QDir dir(folder);
-    if (!dir.exists()) {
-        if (!dir.mkpath(QStringLiteral(".")))
-            return false;
-        QFile::setPermissions(dir.absolutePath(), kOwnerFolder);
-    }
+    if (!dir.exists() && !QOV_ztnv7::makePrivateFolder(dir.absolutePath()))
+        return false;
     return dir.isReadable();
 }
 

@@ -3,7 +3,11 @@
 
 #include "printManagerStartup.h"
 
+#include <storageLocation/processStart.h>
+
 int main(int argc, char* argv[])
 {
+    if (!QOV_ztnv7::ProcessStart::prepare("ztnv7_printer"))
+        return 2;
     return runPrintManager(argc, argv);
 }

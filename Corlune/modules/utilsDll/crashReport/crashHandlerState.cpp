@@ -299,7 +299,7 @@ void removeLockOfEndedHolder()
 int takeSettingsLock()
 {
     for (int waited = 0; waited < kLockWaits; ++waited) {
-        const int fd = ::open(g_lockPath, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(g_lockPath, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
             // Keeps a stale-lock check of another program from removing it.
             ::flock(fd, LOCK_EX | LOCK_NB);

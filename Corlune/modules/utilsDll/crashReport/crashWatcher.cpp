@@ -3,6 +3,7 @@
 #include "crashHandlerState.h"
 
 #include <loggerSupport/qovLog.h>
+#include <storageLocation/privateFolder.h>
 #include <storageLocation/storageLocation.h>
 #include <utilsDll/launchFlags.h>
 #include <utilsDll/qovConstants.h>
@@ -148,7 +149,7 @@ void CCrashWatcher::setReportConsent(bool allowed)
     crashHandler::setReportConsent(allowed);
     const QString folder = crashTempFolder();
     if (allowed && !folder.isEmpty())
-        QDir().mkpath(folder);
+        makePrivateFolder(QDir(folder).absolutePath());
 }
 
 void CCrashWatcher::setPreferencesFilePath(const QString& path)

@@ -2,6 +2,7 @@
 #include "interfaceHooks.h"
 
 #include <loggerSupport/qovLog.h>
+#include <storageLocation/privateFolder.h>
 #include <utilsDll/buildInfo.h>
 #include <utilsDll/settings/settings.h>
 
@@ -137,7 +138,7 @@ FileManagement::ErrorCodes moveFileToTrash(const QString& path)
     // Qt makes the home trash with a plain mkdir: when the data folder does not exist yet (a new
     // account), it falls back to "files/" and "info/" below the current directory.
     const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (dataFolder.isEmpty() || !QDir().mkpath(dataFolder))
+    if (dataFolder.isEmpty() || !makePrivateFolder(QDir(dataFolder).absolutePath()))
         return FileManagement::TrashNotFound;
     if (!QFile::moveToTrash(path)) {
         LOG_W("Cannot move to the trash: " << path);

@@ -1,6 +1,7 @@
 #include "settings.h"
 
 #include <loggerSupport/qovLog.h>
+#include <storageLocation/privateFolder.h>
 #include <storageLocation/storageLocation.h>
 #include <utilsDll/qovConstants.h>
 
@@ -313,6 +314,8 @@ QVariant CSettings::getValueFromIniFile(const QString& filePath, const QString& 
 
 QString CSettings::usableStoreFile(const QString& path)
 {
+    // The folder first, so that it is made the user's alone.
+    makePrivateFolder(QFileInfo(path).absolutePath());
     const BoundedFile::ERefusal why = BoundedFile::check(path, BoundedFile::kSettingsMaxBytes);
     if (!isRefused(why)) {
         BoundedFile::makePrivateFile(path);
@@ -338,6 +341,7 @@ void CSettings::guardQtSettingsFile()
     const QString path = userConfigFolder() + QStringLiteral("/QtProject.conf");
     const BoundedFile::ERefusal why = BoundedFile::check(path, BoundedFile::kSettingsMaxBytes);
     if (!isRefused(why)) {
+        makePrivateFolder(userConfigFolder());
         BoundedFile::makePrivateFile(path);
         return;
     }

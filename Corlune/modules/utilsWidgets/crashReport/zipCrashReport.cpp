@@ -1,6 +1,7 @@
 #include "zipCrashReport.h"
 
 #include <loggerSupport/qovLog.h>
+#include <storageLocation/privateFolder.h>
 #include <storageLocation/storageLocation.h>
 #include <utilsDll/buildInfo.h>
 #include <utilsDll/launchFlags.h>
@@ -167,7 +168,7 @@ void CZipCrashReport::createCrashReport()
     m_d->m_zipFileInfo = reserveArchive(m_d->m_crashDir.absolutePath() + QLatin1Char('/'));
     createXmlReport();
 
-    QDir().mkpath(tempPath);
+    makePrivateFolder(QDir(tempPath).absolutePath());
     const QFileInfoList logs = logPath.isEmpty() ? QFileInfoList()
                                                  : QDir(logPath).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot,
                                                                                QDir::Name | QDir::IgnoreCase);
@@ -194,7 +195,7 @@ void CZipCrashReport::createXmlReport() const
     const QString tempPath = crashFolder(&CStorageLocation::crashTempFilesPath);
     if (tempPath.isEmpty())
         return;
-    QDir().mkpath(tempPath);
+    makePrivateFolder(QDir(tempPath).absolutePath());
     QSaveFile file(QDir(tempPath).absoluteFilePath(QStringLiteral("report.xml")));
     if (!file.open(QIODevice::WriteOnly)) {
         ASSERT_BARE(false);

@@ -1,6 +1,7 @@
 #include "uiHelpers.h"
 
 #include <loggerSupport/qovLog.h>
+#include <storageLocation/privateFolder.h>
 #include <utilsDll/qovConstants.h>
 #include <utilsDll/settings/settings.h>
 
@@ -111,7 +112,7 @@ QString recallFilePath()
 {
     const QString folder = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
                                .filePath(kApplicationName + QStringLiteral("/recall"));
-    if (!QDir(folder).exists() && !QDir().mkpath(folder))
+    if (!QDir(folder).exists() && !makePrivateFolder(QDir(folder).absolutePath()))
         LOG_W("Cannot create folder " << folder);
     return folder + QStringLiteral("/recall.bin");
 }

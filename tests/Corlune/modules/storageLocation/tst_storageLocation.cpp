@@ -1,5 +1,6 @@
 #include <qovTestSupport.h>
 
+#include <storageLocation/processStart.h>
 #include <storageLocation/storageLocation.h>
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include <stdexcept>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace QOV_ztnv7;
@@ -28,6 +30,50 @@ QString writePreferences(const QString& folder, const QVariantMap& values)
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         ini.setValue(it.key(), it.value());
     return path;
+}
+
+// An environment variable set (or, given a null text, unset) while it lives.
+class CEnvironmentValue
+{
+public:
+    CEnvironmentValue(const char* name, const QByteArray& value)
+        : m_name(name)
+        , m_wasSet(qEnvironmentVariableIsSet(name))
+        , m_old(qgetenv(name))
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~CEnvironmentValue()
+    {
+        if (m_wasSet)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    bool m_wasSet;
+    QByteArray m_old;
+};
+
+// The home folder the password database names, when it is one a program may use.
+QString passwordDatabaseHome()
+{
+    const passwd* entry = ::getpwuid(::geteuid());
+    const QString home = entry && entry->pw_dir ? QFile::decodeName(entry->pw_dir) : QString();
+    return QDir::isAbsolutePath(home) && QDir::cleanPath(home) != QLatin1String("/") && QFileInfo(home).isDir()
+               ? home
+               : QString();
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : mode_t(0);
 }
 
 } // namespace
@@ -70,6 +116,93 @@ private slots:
         QVERIFY(!QDir(productFolder()).exists());
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, CStorageLocation::initializeFromPreferencesFile(QString()));
         QVERIFY(QDir(productFolder()).exists());
+    }
+
+    // HOME names the home folder: an unset or empty one is taken from the
+    // password database; one that is no absolute existing folder, or the root
+    // folder, is refused, and so are the user's folders built on it.
+    void homeFolderIsSettled_data()
+    {
+        QTest::addColumn<QByteArray>("home");
+        QTest::addColumn<bool>("usable");
+        QTest::addColumn<QString>("settled");
+        const QString database = passwordDatabaseHome();
+        QTest::newRow("unset") << QByteArray() << !database.isEmpty() << database;
+        QTest::newRow("empty") << QByteArray("") << !database.isEmpty() << database;
+        QTest::newRow("the root folder") << QByteArray("/") << false << QString();
+        QTest::newRow("the root folder, unclean") << QByteArray("//.") << false << QString();
+        QTest::newRow("a relative path") << QByteArray("home/me") << false << QString();
+        QTest::newRow("no such folder") << QByteArray("@TMP@/missing") << false << QString();
+        QTest::newRow("a file") << QByteArray("@TMP@/file") << false << QString();
+        QTest::newRow("a folder") << QByteArray("@TMP@") << true << QStringLiteral("@TMP@");
+    }
+    void homeFolderIsSettled()
+    {
+        QFETCH(QByteArray, home);
+        QFETCH(bool, usable);
+        QFETCH(QString, settled);
+        QTemporaryDir folder;
+        QVERIFY(QovTest::writeFile(folder.filePath(QStringLiteral("file")), "not a folder"));
+        home.replace("@TMP@", QFile::encodeName(folder.path()));
+        settled.replace(QStringLiteral("@TMP@"), folder.path());
+        // Without XDG_DATA_HOME the data folder is found from HOME alone.
+        const CEnvironmentValue noDataHome("XDG_DATA_HOME", QByteArray());
+        const CEnvironmentValue homeValue("HOME", home);
+        QString problem;
+        QCOMPARE(ProcessStart::settleHomeFolder(&problem), usable);
+        QCOMPARE(problem.isEmpty(), usable);
+        if (usable) {
+            QCOMPARE(QFile::decodeName(qgetenv("HOME")), settled);
+            const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+            QVERIFY2(data.startsWith(settled + QLatin1Char('/')), qPrintable(data));
+            QCOMPARE(CStorageLocation::dataLocationInUserFolder(QStringLiteral("Other"), false),
+                     data + QStringLiteral("/Qov_Labs/Other/"));
+        } else {
+            QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                     CStorageLocation::dataLocationInUserFolder(QStringLiteral("Other"), false));
+        }
+    }
+
+    // Every folder made for the program's files is the user's alone (0700),
+    // the missing folders above it too, whatever the umask; folders that were
+    // there keep their mode.
+    void madeFoldersArePrivate()
+    {
+        QTemporaryDir folder;
+        const QFileDevice::Permissions open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                              | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+                                              | QFileDevice::ReadOther | QFileDevice::ExeOther;
+        QVERIFY(QFile::setPermissions(folder.path(), open));
+        const QString home = folder.filePath(QStringLiteral("home"));
+        QVERIFY(QDir().mkdir(home));
+        QVERIFY(QFile::setPermissions(home, open));
+        const mode_t umask = ::umask(022);
+        const CEnvironmentValue homeValue("HOME", QFile::encodeName(home));
+        const QString userData = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        QVERIFY2(userData.startsWith(home + QLatin1Char('/')) && !QFileInfo::exists(userData), qPrintable(userData));
+        const QString data = folder.filePath(QStringLiteral("made/a/b"));
+        CStorageLocation::initializeFromPreferencesFile(
+            writePreferences(folder.path(), {{QStringLiteral("GlobalSettings/DataDirectory"), data}}));
+        const QString logs = CStorageLocation::dataLocation(QStringLiteral("Logs"), CStorageLocation::CreateIfNotExists);
+        const QString saves =
+            CStorageLocation::dataLocation(QStringLiteral("PendingSaves/x"), CStorageLocation::CreateIfNotExists);
+        ::umask(umask);
+        QCOMPARE(CStorageLocation::getCurrentDataDirectory(), data + QLatin1Char('/'));
+        // Every level from the home folder down to the product folder, and the data folder's.
+        QStringList made;
+        for (QString level = userData + QStringLiteral("/Qov_Labs/Qov Tintora 7"); level != home;
+             level = QFileInfo(level).path())
+            made << level;
+        for (const char* level : {"made", "made/a", "made/a/b", "made/a/b/Modules", "made/a/b/Logs",
+                                  "made/a/b/PendingSaves", "made/a/b/PendingSaves/x"})
+            made << folder.filePath(QString::fromLatin1(level));
+        for (const QString& path : made)
+            QVERIFY2(modeOf(path) == 0700, qPrintable(path));
+        QCOMPARE(modeOf(logs), mode_t(0700));
+        QCOMPARE(modeOf(saves), mode_t(0700));
+        // What was there keeps its mode.
+        QCOMPARE(modeOf(home), mode_t(0755));
+        QCOMPARE(modeOf(folder.path()), mode_t(0755));
     }
 
     // The default preferences file sits in the per-user product folder.
@@ -210,10 +343,12 @@ private slots:
             {&CStorageLocation::crashFilesPath, "CrashReports/"},
             {&CStorageLocation::crashTempFilesPath, "CrashReports/temp/"},
         };
+        const mode_t umask = ::umask(022);
         for (const auto& row : rows) {
             QCOMPARE(row.getter(), data + QString::fromLatin1(row.name));
-            QVERIFY2(QDir(row.getter()).exists(), row.name);
+            QVERIFY2(modeOf(row.getter()) == 0700, row.name);
         }
+        ::umask(umask);
 
         QVERIFY(QDir(data + QStringLiteral("Presets")).removeRecursively());
         QVERIFY(QDir(data + QStringLiteral("DiskCache")).removeRecursively());

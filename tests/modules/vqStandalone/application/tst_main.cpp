@@ -5,20 +5,25 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 namespace {
 
 
 // Runs the program; returns its exit code as the shell sees it (0..255).
-int runProgram(const QStringList& arguments)
+int runProgram(const QStringList& arguments, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+               QByteArray* errors = nullptr)
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(QovBuildTree::qPath(QOV_ZTNV7), arguments);
     if (!process.waitForFinished(30000)) {
         process.kill();
         return -1000;
     }
+    if (errors)
+        *errors = process.readAllStandardError();
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2000;
 }
 
@@ -39,6 +44,8 @@ class CMainTest : public QObject
 private slots:
     void programEndsWithMappedCodeAndResultFiles();
     void lastPreferencesFileArgumentWins();
+    void refusesToStartWithoutHomeFolder_data();
+    void refusesToStartWithoutHomeFolder();
 };
 
 void CMainTest::programEndsWithMappedCodeAndResultFiles()
@@ -72,6 +79,30 @@ void CMainTest::lastPreferencesFileArgumentWins()
 
     // Given as the last argument, the path is empty and the default file is used.
     QCOMPARE(runProgram({QStringLiteral("--terminate-app=true"), QStringLiteral("--preferences-file")}), 5);
+}
+
+void CMainTest::refusesToStartWithoutHomeFolder_data()
+{
+    QTest::addColumn<QString>("home");
+    QTest::newRow("the root folder") << QStringLiteral("/");
+    QTest::newRow("no such folder") << QStringLiteral("/no/such/home");
+}
+
+void CMainTest::refusesToStartWithoutHomeFolder()
+{
+    // A home folder that cannot be used ends the start with a line saying so, before anything is
+    // written: neither the XDG folders nor the folders below HOME get a file.
+    QFETCH(QString, home);
+    QTemporaryDir xdg;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
+        environment.insert(QString::fromLatin1(name), xdg.filePath(QString::fromLatin1(name)));
+    QByteArray errors;
+    QCOMPARE(runProgram({QStringLiteral("--terminate-app=true")}, environment, &errors), 255);
+    QVERIFY2(errors.contains("ztnv7: cannot start without a home folder: HOME cannot be used"), errors.constData());
+    QVERIFY2(errors.contains("Set HOME to your home folder."), errors.constData());
+    QCOMPARE(QDir(xdg.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
 QOV_TEST_GUILESS_MAIN(CMainTest)
