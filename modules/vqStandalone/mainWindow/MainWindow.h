@@ -620,6 +620,9 @@ private:
     // Screens.
     void followScreenChanges();
     void onFirstShow();
+    // Once a run, after the first show: the user learns that what the
+    // program cannot write in its own folders will be lost.
+    void warnAboutUnwritableFolders();
     // The stored screen, size and maximized state; stored again by closing.
     void restorePlacement();
     void storePlacement();

@@ -16,11 +16,13 @@
 #include <keys/settingsKeys.h>
 #include <loggerSupport/qovLog.h>
 #include <processEngine/ProcessEngine.h>
+#include <storageLocation/writableFolders.h>
 #include <utilsDll/settings/settings.h>
 #include <vqZoomController/ZoomController.h>
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 namespace {
@@ -94,6 +96,20 @@ void CMainWindow::onFirstShow()
     m_devicePixelRatio = devicePixelRatioF();
     if (!isMaximized() && !isMinimized())
         MainWindowGeometry::centerWindowVertically(this);
+    // After the window has painted: the box stands over it.
+    QTimer::singleShot(0, this, &CMainWindow::warnAboutUnwritableFolders);
+}
+
+void CMainWindow::warnAboutUnwritableFolders()
+{
+    const QStringList folders = QOV_ztnv7::unwritableProgramFolders();
+    if (folders.isEmpty())
+        return;
+    LOG_E("The program cannot write in " << folders.join(QStringLiteral(", ")));
+    showWarning(tr("Qov Tintora 7 cannot write in these folders of its own:\n%1\n\nWhat you change in its settings, "
+                   "presets and favourites will be lost when you close it. Make the folders writable, then start it "
+                   "again.")
+                    .arg(folders.join(QLatin1Char('\n'))));
 }
 
 void CMainWindow::onScreenChanged(QScreen* screen)
