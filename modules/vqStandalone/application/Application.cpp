@@ -724,7 +724,7 @@ int CApplication::openLaunchFiles(const QStringList& paths)
             return AppInitCode::kStartFailed;
         showMainWindow();
         QCoreApplication::processEvents();
-        queueBatchProcessing(found.images);
+        queueBatchProcessing(found.images + found.refused);
         return AppInitCode::kRunEventLoop;
     }
 
@@ -823,7 +823,7 @@ void CApplication::handleForwardedMessage(const QString& message)
         if (found.images.size() == 1) {
             openImageByDropOnBinaryApp(found.images.first());
         } else {
-            queueBatchProcessing(found.images);
+            queueBatchProcessing(found.images + found.refused);
         }
     }
 }

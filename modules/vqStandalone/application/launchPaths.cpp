@@ -30,13 +30,15 @@ CLaunchPaths classifyLaunchPaths(const QStringList& paths)
             continue;
         const QFileInfo info(path);
         if (!info.exists())
-            continue;
-        if (info.isDir())
+            result.refused.append(path);
+        else if (info.isDir())
             result.folders.append(info.canonicalFilePath());
         else if (isLoadableImage(info))
             result.images.append(QDir::cleanPath(info.absoluteFilePath()));
         else if (info.isFile() && (CPresetUtils::isPresetFile(path) || CPresetUtils::isPresetPackFile(path)))
             presets.append(QDir::cleanPath(info.absoluteFilePath()));
+        else
+            result.refused.append(path);
     }
     result.hasImages = !result.images.isEmpty();
     if (result.images.isEmpty() && result.folders.isEmpty())

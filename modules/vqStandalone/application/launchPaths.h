@@ -1,8 +1,8 @@
 #pragma once
 
 // Sorting the paths given at launch or forwarded by a later launch into what
-// the program can open: folders, loadable images and preset files. Only paths
-// that exist are kept.
+// the program can open: folders, loadable images and preset files. The rest
+// is kept apart, so that a batch can name each with its reason.
 
 #include <QStringList>
 
@@ -10,6 +10,7 @@ struct CLaunchPaths
 {
     QStringList folders; // canonical paths
     QStringList images;  // loadable images; without images and folders: the preset files
+    QStringList refused; // the other paths, as given (missing ones, names that are no UTF-8 text)
     bool hasImages = false;
     // Something in the list can be opened.
     bool accepted() const { return !folders.isEmpty() || !images.isEmpty(); }

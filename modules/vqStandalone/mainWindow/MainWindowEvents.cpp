@@ -316,7 +316,8 @@ void CMainWindow::onDrop(const QStringList& paths)
         return;
     }
     if (dropped.folders.isEmpty() && dropped.images.size() > 1 && hasBatchProcessing()) {
-        startBatchProcessing(dropped.images);
+        // The batch names each file it refuses, with its reason.
+        startBatchProcessing(dropped.images + dropped.refused);
         return;
     }
     if (!dropped.folders.isEmpty() || dropped.images.size() > 1) {

@@ -586,6 +586,9 @@ void CApplicationTest::launchFilesOpenFolderImageOrBatch_data()
     QTest::newRow("folder and image: only the folder") << QStringList{"f1/", "a.jpg"} << 1 << 1 << 0 << 0 << 0;
     QTest::newRow("one image") << QStringList{"a.jpg"} << 1 << 0 << 1 << 0 << 0;
     QTest::newRow("two images: a batch") << QStringList{"a.jpg", "b.tif"} << 1 << 0 << 0 << 2 << 0;
+    // The batch names what it cannot take, with its reason: none is left out without a word.
+    QTest::newRow("two images and a name that is no UTF-8 text: all to the batch")
+        << QStringList{"a.jpg", "b.tif", "missing-caf\uFFFD.jpg", "notes.txt"} << 1 << 0 << 0 << 4 << 0;
     QTest::newRow("nothing usable") << QStringList{"notes.txt", "missing.jpg"} << 7 << 0 << 0 << 0 << 1;
 }
 
@@ -637,6 +640,8 @@ void CApplicationTest::forwardedMessageOpensWhatExists_data()
         << QStringList{"x,y.jpg"} << QString() << QStringList{"x,y.jpg"} << 0 << 0;
     QTest::newRow("three images start one batch")
         << QStringList{"a.jpg", "b.jpg", "c.tif"} << QString() << QStringList{} << 3 << 0;
+    QTest::newRow("two images and a name that is no UTF-8 text: all to the batch")
+        << QStringList{"a.jpg", "b.jpg", "missing-caf\uFFFD.jpg"} << QString() << QStringList{} << 3 << 0;
     QTest::newRow("missing and unsupported paths")
         << QStringList{"missing.jpg", "notes.txt"} << QString() << QStringList{} << 0 << 1;
 }

@@ -516,6 +516,11 @@ void CMainWindowShellTest::batchProcessingTakesImagesWhenPlugged()
     QVERIFY(CProgramSession::settle(m_session.engine.get(), window.get()));
     drop(*window, images);
     QCOMPARE(log->batches, QList<QStringList>{images});
+    // What the batch cannot take goes with the images, for it to name with its reason.
+    const QString undecodable = QDir::homePath() + QStringLiteral("/caf\uFFFD.jpg");
+    drop(*window, images + QStringList{undecodable});
+    QCOMPARE(log->batches.size(), 2);
+    QCOMPARE(log->batches.takeLast(), images + QStringList{undecodable});
     // While a batch runs no other starts.
     log->batchRunning = true;
     drop(*window, images);
