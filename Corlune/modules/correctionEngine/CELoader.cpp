@@ -4,6 +4,7 @@
 #include <correctionEngine/CEImageUtils.h>
 #include <correctionEngine/CEutils.h>
 #include <keys/correctionEngineKeys.h>
+#include <loggerSupport/burstLog.h>
 #include <loggerSupport/qovLog.h>
 #include <correctionEngine/commonTexts.h>
 
@@ -13,7 +14,9 @@
 #include <Qov/ImageStatus.h>
 #include <Qov/Metadata.h>
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QPointer>
 
 #include <map>
 #include <mutex>
@@ -45,6 +48,26 @@ const Qov::Dictionary& sidecarLoadOptions()
 QString readFailedText(const QString& path, const std::string& reason)
 {
     return QStringLiteral("Error: [%1] read failed: %2").arg(path, QString::fromStdString(reason));
+}
+
+// A shown file written to over and over has its thumbnail's load cancelled
+// at each write: one line a burst of them, as for the writes themselves. The
+// count lives on the application's thread, whatever thread loaded.
+void logCancelledLoad(const QString& path)
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application) {
+        LOG_D(readFailedText(path, "loading was cancelled"));
+        return;
+    }
+    QMetaObject::invokeMethod(application, [application, path] {
+        static QPointer<QOV_ztnv7::CBurstLog> log;
+        if (!log)
+            log = new QOV_ztnv7::CBurstLog('D', QStringLiteral("CeUtils::loadQovImage: loading was cancelled for"),
+                                           QOV_ztnv7::CBurstLog::kQuietMs, QOV_ztnv7::CBurstLog::kLongestBurstMs,
+                                           application);
+        log->add(path);
+    });
 }
 
 // The loader's options: the sidecar's, and the size the picture is shown at
@@ -191,7 +214,9 @@ Qov::Image* loadQovImage(const QString& path, int loadType, const LoadImageParam
         image->Release();
     }
 
-    if (params.logFailure && status.GetCode() != Qov::kImageStatusOK)
+    if (params.logFailure && status.GetCode() == Qov::kImageStatusCancelled)
+        logCancelledLoad(path);
+    else if (params.logFailure && status.GetCode() != Qov::kImageStatusOK)
         LOG_D(readFailedText(path, status.GetMessage()));
     if (params.errorText && loaderFailed)
         *params.errorText = loadFailureText(status, fileFormat);
@@ -210,6 +235,8 @@ QString loadFailureText(const Qov::ImageStatus& status, int fileFormat)
         return texts.damagedFile;
     case Qov::kImageStatusTooLarge:
         return texts.imageTooLarge;
+    case Qov::kImageStatusOutOfMemory:
+        return texts.notEnoughMemory;
     case Qov::kImageStatusBlacklisted:
         return texts.unsupportedCamera;
     case Qov::kImageStatusUnsupported:

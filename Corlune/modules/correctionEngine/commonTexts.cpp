@@ -25,6 +25,8 @@ const CommonTexts& commonTexts()
         QObject::tr("Export all presets"),
         QObject::tr("The name of the file \"%1\" holds bytes that are not UTF-8 text, so the file cannot be "
                     "opened by that name. Rename the file and open it again."),
+        QObject::tr("There is not enough memory to open this image. Close other images or programs, then try "
+                    "again."),
     };
     return texts;
 }

@@ -23,6 +23,8 @@ struct CommonTexts
     QString exportAllPresets;
     // %1: the file's name as it could be read.
     QString undecodableFileName;
+    // A picture the program may open, for which memory could not be had.
+    QString notEnoughMemory;
 };
 
 // Built on the first call (in the language active then) and kept until exit;

@@ -176,6 +176,8 @@ const char* statusCodeName(EStatusCode code)
         return "write failed";
     case EStatusCode::InvalidArgument:
         return "invalid argument";
+    case EStatusCode::OutOfMemory:
+        return "out of memory";
     }
     return "unknown status";
 }
@@ -306,7 +308,7 @@ bool CImageBuffer::allocate(uint32_t width, uint32_t height, uint32_t channels, 
     const uint64_t bytes = uint64_t(width) * height * channels * (bitsPerSample > 8 ? 2 : 1);
     storage = CPixelMemory::allocate(size_t(bytes));
     if (!storage) {
-        status = CStatus::failure(EStatusCode::TooLarge,
+        status = CStatus::failure(EStatusCode::OutOfMemory,
                                   "not enough memory for " + std::to_string(bytes) + " bytes of pixels");
         return false;
     }

@@ -52,8 +52,12 @@ CStatus rawStatus(int error, const char* stage)
     if (error == LIBRAW_FILE_UNSUPPORTED) {
         return CStatus::failure(EStatusCode::Unsupported, "camera raw of an unknown camera or format");
     }
-    if (error == LIBRAW_UNSUFFICIENT_MEMORY || error == LIBRAW_TOO_BIG) {
-        return CStatus::failure(EStatusCode::TooLarge, std::string("camera raw too large to ") + stage);
+    if (error == LIBRAW_UNSUFFICIENT_MEMORY) {
+        return CStatus::failure(EStatusCode::OutOfMemory, std::string("not enough memory for the camera raw to be ")
+                                                              + stage);
+    }
+    if (error == LIBRAW_TOO_BIG) {
+        return CStatus::failure(EStatusCode::TooLarge, std::string("camera raw too large to be ") + stage);
     }
     return CStatus::failure(EStatusCode::Corrupt,
                             std::string("camera raw cannot be ") + stage + ": " + libraw_strerror(error));

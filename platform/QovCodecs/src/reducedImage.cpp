@@ -40,7 +40,7 @@ bool CReducedImage::start(uint32_t width, uint32_t height, uint32_t bitsPerSampl
             m_sums64.assign(samples, 0);
         }
     } catch (const std::bad_alloc&) {
-        status = CStatus::failure(EStatusCode::TooLarge, "not enough memory to reduce the picture");
+        status = CStatus::failure(EStatusCode::OutOfMemory, "not enough memory to reduce the picture");
         return false;
     }
     return true;

@@ -27,6 +27,8 @@ enum class EStatusCode : int
     Cancelled = 7,       // the cancellation callback asked to stop
     WriteFailed = 8,     // saving failed; the destination is untouched
     InvalidArgument = 9, // a caller error (empty buffer, unknown extension)
+    // 10 is the framework's refused camera body.
+    OutOfMemory = 11, // the memory a picture of allowed size needs could not be had
 };
 
 struct CStatus

@@ -24,6 +24,7 @@ enum ImageStatusCode : int
     kImageStatusWriteFailed = 8,   // saving failed; the destination is untouched
     kImageStatusInvalidArgument = 9,
     kImageStatusBlacklisted = 10, // a raw file of a camera body on the blacklist
+    kImageStatusOutOfMemory = 11, // the memory for a picture of allowed size could not be had
 };
 
 // Answer of IsImageSupported: 0 when the file can be loaded.

@@ -27,6 +27,8 @@ const char* ImageStatusCodeName(ImageStatusCode code)
         return "invalid argument";
     case kImageStatusBlacklisted:
         return "camera not supported";
+    case kImageStatusOutOfMemory:
+        return "out of memory";
     }
     return "unknown status";
 }
