@@ -48,6 +48,13 @@ void CHardwareCollector::collect()
     m_worker->setObjectName(QStringLiteral("hardwareCollector"));
     connect(m_worker, &QThread::finished, this, &CHardwareCollector::onWorkerFinished);
     m_worker->start(QThread::LowPriority);
+    if (m_worker->isRunning())
+        return;
+    // No thread to be had: nothing is collected now; a later call asks again.
+    LOG_W("CHardwareCollector::collect: no thread for the hardware report");
+    delete m_worker;
+    m_worker = nullptr;
+    m_pending.reset();
 }
 
 void CHardwareCollector::onWorkerFinished()

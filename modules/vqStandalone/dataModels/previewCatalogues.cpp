@@ -15,6 +15,7 @@
 #include <QStandardItemModel>
 
 #include <future>
+#include <system_error>
 #include <mutex>
 #include <utility>
 
@@ -151,13 +152,19 @@ void readPreviewsInBackground(const QStringList& paths)
     SPreviewsReadAhead& ahead = readAhead();
     if (ahead.reading.valid())
         return;
-    ahead.reading = std::async(std::launch::async, [&ahead, paths] {
+    const auto read = [&ahead, paths] {
         for (const QString& path : paths) {
             const QImage image(path);
             const std::lock_guard<std::mutex> lock(ahead.mutex);
             ahead.images.insert(path, image);
         }
-    });
+    };
+    // Without a thread to be had, the previews are read when they are first waited for.
+    try {
+        ahead.reading = std::async(std::launch::async, read);
+    } catch (const std::system_error&) {
+        ahead.reading = std::async(std::launch::deferred, read);
+    }
 }
 
 const AuxPresetList& textures()

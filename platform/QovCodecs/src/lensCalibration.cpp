@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <system_error>
 #include <thread>
 
 namespace Qov::Codecs {
@@ -266,14 +267,20 @@ void CLensDatabase::loadInBackground()
         }
         state.started = true;
     }
-    std::thread([&state] {
+    const auto load = [&state] {
         const CLensDatabase* database = new CLensDatabase;
         {
             std::lock_guard<std::mutex> lock(state.mutex);
             state.database = database;
         }
         state.loaded.notify_all();
-    }).detach();
+    };
+    // Without a thread to be had, the database is read here and now.
+    try {
+        std::thread(load).detach();
+    } catch (const std::system_error&) {
+        load();
+    }
 }
 
 bool CLensDatabase::isLoaded() const

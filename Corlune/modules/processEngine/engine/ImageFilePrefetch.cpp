@@ -75,7 +75,12 @@ void CImageFilePrefetch::start(const QString& path, bool forSaving)
 {
     drop();
     m_path = path;
-    m_read = std::async(std::launch::async, [path, forSaving] { return readImageFile(path, nullptr, forSaving); });
+    // Without a thread to be had there is no read ahead: the open reads the file itself.
+    try {
+        m_read = std::async(std::launch::async, [path, forSaving] { return readImageFile(path, nullptr, forSaving); });
+    } catch (const std::system_error&) {
+        m_path.clear();
+    }
 }
 
 void CImageFilePrefetch::keep(const QString& path, const SImageFileRead& read)

@@ -16,6 +16,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -129,8 +130,14 @@ CThumbnailWorkers::CThumbnailWorkers(const QovImageProxyPtr& image,
     m_d->renderProvider = renderProvider;
     m_d->receiver = receiver;
     m_d->priorityJob = priorityJob;
-    for (int i = 0; i < std::max(1, workerCount); ++i)
-        m_d->threads.emplace_back([this] { m_d->loop(); });
+    // A system out of threads gives fewer workers; with none, every task fails at once.
+    try {
+        for (int i = 0; i < std::max(1, workerCount); ++i)
+            m_d->threads.emplace_back([this] { m_d->loop(); });
+    } catch (const std::system_error& error) {
+        LOG_W("CThumbnailWorkers: " << m_d->threads.size() << " of " << std::max(1, workerCount)
+                                    << " workers started: " << error.what());
+    }
 }
 
 CThumbnailWorkers::~CThumbnailWorkers()
@@ -153,6 +160,11 @@ void CThumbnailWorkers::addTask(CBaseTask* task)
 {
     if (!task)
         return;
+    if (m_d->threads.empty()) {
+        task->onEndedWithoutResult(ETaskEnd::Failed);
+        destroyTask(task);
+        return;
+    }
     CBaseTask* replaced = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_d->mutex);

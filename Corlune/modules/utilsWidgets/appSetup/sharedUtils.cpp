@@ -21,6 +21,7 @@
 
 #include <cstring>
 #include <future>
+#include <system_error>
 
 namespace QOV_ztnv7 {
 
@@ -192,15 +193,21 @@ std::shared_future<QList<QImage>>& appIconImages()
 
 void readApplicationIconInBackground()
 {
-    appIconImages() = std::async(std::launch::async, [] {
-                          QList<QImage> images;
-                          for (int size : kAppIconSizes) {
-                              QImage image(appIconPath(size));
-                              if (!image.isNull())
-                                  images << image;
-                          }
-                          return images;
-                      }).share();
+    const auto read = [] {
+        QList<QImage> images;
+        for (int size : kAppIconSizes) {
+            QImage image(appIconPath(size));
+            if (!image.isNull())
+                images << image;
+        }
+        return images;
+    };
+    // Without a thread to be had, the icons are read when they are first asked for.
+    try {
+        appIconImages() = std::async(std::launch::async, read).share();
+    } catch (const std::system_error&) {
+        appIconImages() = std::async(std::launch::deferred, read).share();
+    }
 }
 
 void finishApplicationIconRead()

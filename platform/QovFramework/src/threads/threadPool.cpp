@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace Qov::Internal {
@@ -26,10 +27,15 @@ CThreadPool& CThreadPool::instance()
 
 CThreadPool::CThreadPool()
     : m_d(new Private())
-    , m_threadCount(Codecs::workerThreadCount())
+    , m_threadCount(0)
 {
-    for (int i = 0; i < m_threadCount; ++i)
-        std::thread([this] { workerLoop(); }).detach();
+    // A system out of threads gives fewer: the count is of those that run, and a graph's caller
+    // works on its nodes itself.
+    try {
+        for (int wanted = Codecs::workerThreadCount(); m_threadCount < wanted; ++m_threadCount)
+            std::thread([this] { workerLoop(); }).detach();
+    } catch (const std::system_error&) {
+    }
 }
 
 void CThreadPool::submit(std::function<void()> job)

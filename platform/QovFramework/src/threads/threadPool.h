@@ -6,7 +6,8 @@ namespace Qov::Internal {
 
 // The framework's process-wide pool: one thread per core, created on first
 // use and kept until the process ends (never joined, so exiting from any
-// thread is safe). Jobs run in submission order.
+// thread is safe); fewer when the system gives no more, none at worst.
+// Jobs run in submission order.
 class CThreadPool
 {
 public:

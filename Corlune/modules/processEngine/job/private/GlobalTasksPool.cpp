@@ -281,10 +281,25 @@ void CGlobalTasksPool::wakeUp()
     m_d->thread = new CGlobalTaskPoolThread(m_d.get());
     m_d->thread->setObjectName(QStringLiteral("ProcessingThread"));
     if (QCoreApplication* app = QCoreApplication::instance())
-        connect(app, &QCoreApplication::aboutToQuit, this, &CGlobalTasksPool::onAppQuit);
+        connect(app, &QCoreApplication::aboutToQuit, this, &CGlobalTasksPool::onAppQuit, Qt::UniqueConnection);
     QThreadPool::globalInstance()->setMaxThreadCount(globalPoolThreadCap(QThread::idealThreadCount()));
     // The new thread drains the queue as soon as it runs.
     m_d->thread->start(QThread::InheritPriority);
+    if (m_d->thread->isRunning())
+        return;
+    // The system gave no thread (its limit of the user's processes reached):
+    // the queued work cannot run, so it ends now as not run, and whoever
+    // waits for it hears so instead of waiting forever. The next task asks
+    // for a thread again.
+    delete m_d->thread;
+    m_d->thread = nullptr;
+    lock.unlock();
+    LOG_E("The processing thread cannot be started: the system gives no more threads; the queued work ends unrun");
+    {
+        QWriteLocker queueLock(&m_d->queue.lock());
+        m_d->queue.removeTasks(nullptr);
+    }
+    notifyWaitPredicates();
 }
 
 void CGlobalTasksPool::stop()
