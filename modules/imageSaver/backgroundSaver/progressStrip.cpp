@@ -92,6 +92,7 @@ void CBackgroundSaverProgressWidget::setProgressEnabled(bool enabled)
     if (enabled)
         return;
     m_running = false;
+    m_expanded = false;
     m_updateTimer.stop();
     m_remainingTimer.reset();
     CAnimationManager::stopAnimation(this);
@@ -135,30 +136,55 @@ void CBackgroundSaverProgressWidget::setRunning(bool running)
 {
     if (running) {
         m_hideTimer.stop();
-        if (!m_running && !isVisible())
-            CAnimationManager::startAnimation(this, CAnimationManager::ExpandHeight, kStripHeight);
+        expandIntoView();
         m_ui->cancelButton->setVisible(true);
         updateErrorLabel(false);
         m_ui->progressBar->startAnimation();
     } else if (m_running) {
-        m_ui->cancelButton->setVisible(false);
-        m_ui->progressBar->setValue(m_ui->progressBar->maximum());
-        m_ui->progressBar->stopAnimation();
-        m_ui->statusLabel->setVisible(false);
-        updateErrorLabel(true);
-        m_remainingTimer.reset();
-        if (!m_errors->isErrorExist() || m_errorsViewed)
-            m_hideTimer.start(kCollapseDelayMs);
-        m_updateTimer.stop();
+        showRunEnded();
     }
     m_ui->doneButton->setVisible(!m_ui->cancelButton->isVisibleTo(this));
     m_running = running;
 }
 
+void CBackgroundSaverProgressWidget::expandIntoView()
+{
+    if (m_expanded)
+        return;
+    m_expanded = true;
+    CAnimationManager::startAnimation(this, CAnimationManager::ExpandHeight, kStripHeight);
+}
+
+void CBackgroundSaverProgressWidget::showRunEnded()
+{
+    m_ui->cancelButton->setVisible(false);
+    m_ui->progressBar->setValue(m_ui->progressBar->maximum());
+    m_ui->progressBar->stopAnimation();
+    m_ui->statusLabel->setVisible(false);
+    updateErrorLabel(true);
+    m_remainingTimer.reset();
+    if (!m_errors->isErrorExist() || m_errorsViewed)
+        m_hideTimer.start(kCollapseDelayMs);
+    else
+        m_hideTimer.stop();
+    m_updateTimer.stop();
+    m_ui->doneButton->setVisible(true);
+}
+
 void CBackgroundSaverProgressWidget::onImageSaveError(const QFileInfo& file, ApplicationCommand::SaveErrorCode code)
 {
-    if (m_enabled && m_errors->addError(code, file))
+    if (!m_enabled || !m_errors->addError(code, file))
+        return;
+    if (m_running) {
         updateErrorLabel(false);
+        return;
+    }
+    // A failure outside a run: the saver ended before it reported anything
+    // of the file, or the file was written in this process. It shows as the
+    // end of a run with that failure, and waits for the user.
+    m_errorsViewed = false;
+    expandIntoView();
+    showRunEnded();
 }
 
 void CBackgroundSaverProgressWidget::onImageSaveComplete(const QFileInfo& input, const QFileInfo& /*output*/)
@@ -261,6 +287,7 @@ void CBackgroundSaverProgressWidget::onPopupClosed()
 
 void CBackgroundSaverProgressWidget::runHideAnimation()
 {
+    m_expanded = false;
     CAnimationManager::startAnimation(this, CAnimationManager::CollapseHeight);
     m_totalCount = 0;
     m_savedCount = 0;

@@ -6,9 +6,11 @@
 // or once the run has ended a check mark or an alert sign. After the run the
 // error label says "Done", "Canceled" or links to the popup that lists the
 // failed images. The strip expands into view (250 ms) at the first report of
-// a run and collapses (250 ms) 5 s after the run ended, unless failures wait
-// to be looked at: then 5 s after their popup was closed. Counters and
-// failures carry on over runs until the collapse. GUI thread.
+// a run, or at a failure that comes outside a run (a saver that ended before
+// it reported on a file, a save written in this process), which it shows as
+// an ended run. It collapses (250 ms) 5 s after the run ended, unless
+// failures wait to be looked at: then 5 s after their popup was closed.
+// Counters and failures carry on over runs until the collapse. GUI thread.
 
 #include "errorCollection.h"
 
@@ -90,12 +92,19 @@ protected:
 
 private:
     void setRunning(bool running);
+    // Starts the expansion unless the strip is shown or being shown.
+    void expandIntoView();
+    // The end of a run: full still bar, no status, "Done", "Canceled" or the
+    // failures' link, and the collapse unless failures wait for the user.
+    void showRunEnded();
     void onPopupClosed();
     QString errorLinkText() const;
 
     std::unique_ptr<Ui::BackgroundProgressWidget> m_ui;
     bool m_enabled = true;
     bool m_running = false;
+    // Shown or expanding: from the expansion to the start of the collapse.
+    bool m_expanded = false;
     bool m_canceled = false;
     ErrorCollection* m_errors = nullptr;
     bool m_errorsViewed = false;

@@ -224,6 +224,8 @@ private slots:
     void quitWithTwoFilesRunning();
     void crashReportsPendingFilesOnce();
     void saverKilledHalfWay();
+    void saverStoppedBeforeItWrites_data();
+    void saverStoppedBeforeItWrites();
     void fileOnDiskWholeAfterAKillIsReportedSaved();
     void quitEndsTheSaverNormally();
     void saverEndsWhenTheMainProgramGoes();
@@ -645,6 +647,71 @@ void TestBackgroundSaver::saverKilledHalfWay()
     QVERIFY(!strip->isBarAnimated());
     QVERIFY(!strip->isCancelShown());
     QVERIFY2(strip->errorText().startsWith(QLatin1String("Show ")), qPrintable(strip->errorText()));
+}
+
+void TestBackgroundSaver::saverStoppedBeforeItWrites_data()
+{
+    QTest::addColumn<bool>("single");
+    QTest::newRow("the window's save") << true;
+    QTest::newRow("a batch, one file waiting behind the other") << false;
+}
+
+// The saver stopped (as a debugger or the system stops it) before it wrote
+// or reported anything of the files sent to it, then killed: each file is
+// reported failed once, nothing is written, and the strip, which never saw
+// a run, shows the failures as a kill half-way does, the files named.
+void TestBackgroundSaver::saverStoppedBeforeItWrites()
+{
+    QFETCH(bool, single);
+    qputenv(kFilesAtOnceVariable, "1");
+    // A saver that runs and is connected: it wrote a file already.
+    QSignalSpy finished(m_saver.get(), &CBackgroundSaver::backgroundProcessingFinished);
+    m_saver->saveBatchAsJpeg(batch(1, kSmallPhoto, QStringLiteral("before")), 90);
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() == 1, kSaveWaitMs);
+    const qint64 pid = saverPid();
+    QVERIFY(pid > 0);
+    QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
+    // A stopped saver would outlive a failed check.
+    const auto killed = qScopeGuard([pid] { ::kill(pid_t(pid), SIGKILL); });
+
+    QWidget container;
+    CBackgroundSaverProgressWidget* strip = CBackgroundSaverProgressWidget::installIn(&container, *m_saver);
+    container.show();
+    CSignalLog log(*m_saver);
+    const ApplicationCommand::BatchFilesData files = batch(single ? 1 : 2, kLargerPhoto);
+    if (single)
+        m_saver->saveImage(files.inputFiles.first(), files.outputFiles.first(), blackAndWhite(), 90, false, false,
+                           QString());
+    else
+        m_saver->saveBatchAsJpeg(files, 90);
+    QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_saver->isSaverRunning(), kSaveWaitMs);
+
+    QCOMPARE(log.matching(QStringLiteral("started ")), QStringList());
+    QStringList failed;
+    for (const QString& input : files.inputFiles)
+        failed << QStringLiteral("error %1 %2").arg(QFileInfo(input).fileName()).arg(int(ProcessingError));
+    QCOMPARE(log.matching(QStringLiteral("error ")), failed);
+    QCOMPARE(log.matching(QStringLiteral("in process")), QStringList());
+    for (const QString& output : files.outputFiles)
+        QVERIFY(!QFile::exists(output));
+    QVERIFY(temporaryFilesIn(m_outputs).isEmpty());
+    QCOMPARE(m_saver->pendingFileCount(), 0);
+    QVERIFY(!m_saver->isProcessing());
+
+    QTRY_VERIFY(strip->isVisible());
+    QVERIFY(!strip->isRunning());
+    QVERIFY(!strip->isBarAnimated());
+    QVERIFY(!strip->isCancelShown());
+    QCOMPARE(strip->errorText(), single ? QStringLiteral("Show 1 error") : QStringLiteral("Show 2 errors"));
+    QVERIFY(!strip->hideScheduled());
+    QStringList named;
+    for (const ErrorCollection::SEntry& entry : strip->errors().entries())
+        named << entry.file.absoluteFilePath();
+    QStringList inputs = files.inputFiles;
+    named.sort();
+    inputs.sort();
+    QCOMPARE(named, inputs);
 }
 
 // The saver is killed after a file of the batch was put in place whole but

@@ -45,6 +45,7 @@ private slots:
     void errorPopupBubble();
     void errorPopupLeavesTheLinkReadable();
     void canceledRunSaysSo();
+    void failureOutsideARunShowsAnEndedRun();
 };
 
 void TestSaverProgress::toTextBoundaries_data()
@@ -477,6 +478,56 @@ void TestSaverProgress::canceledRunSaysSo()
     // On again: hidden until the next run.
     strip.setProgressEnabled(true);
     QVERIFY(!strip.isVisible());
+}
+
+// A failure that comes outside a run (the saver died before it reported
+// anything of the file, or the file was written in this process) shows the
+// strip as a run that ended with it: expanded, the alert and the link, a
+// full still bar, waiting for the user; also after a run that said "Done",
+// and while the strip folds away. A cancel alone shows nothing.
+void TestSaverProgress::failureOutsideARunShowsAnEndedRun()
+{
+    SShownStrip shown;
+    CBackgroundSaverProgressWidget& strip = *shown.strip;
+    strip.onImageSaveError(QFileInfo("/p/canceled.jpg"), OperationCanceled);
+    QVERIFY(!strip.isVisible());
+    strip.onFilesAddedForProcessing(1);
+    strip.onImageSaveError(QFileInfo("/p/a.jpg"), ProcessingError);
+    QTRY_VERIFY(strip.isVisible());
+    QTRY_COMPARE(strip.height(), CBackgroundSaverProgressWidget::kStripHeight);
+    QVERIFY(!strip.isRunning());
+    QCOMPARE(strip.errorText(), QStringLiteral("Show 1 error"));
+    QVERIFY(strip.statusText().isEmpty());
+    QVERIFY(!strip.isCancelShown());
+    QVERIFY(!strip.isBarAnimated());
+    QCOMPARE(strip.barValue(), strip.barMaximum());
+    QVERIFY(strip.findChild<QToolButton*>(QStringLiteral("doneButton"))->isVisibleTo(&strip));
+    QVERIFY(strip.findChild<QToolButton*>(QStringLiteral("doneButton"))->styleSheet().contains("alert.svg"));
+    QVERIFY(!strip.hideScheduled());
+    QCOMPARE(strip.errors().entries().first().file.fileName(), QStringLiteral("a.jpg"));
+    // The saver's end (a report of nothing left) leaves it as it is.
+    strip.updateProgress(0, 0, 0);
+    QCOMPARE(strip.errorText(), QStringLiteral("Show 1 error"));
+    QVERIFY(!strip.hideScheduled());
+
+    // After a run that ended well, a late failure stops the fold.
+    strip.runHideAnimation();
+    QTRY_VERIFY(!strip.isVisible());
+    shown.runWithFailures(1, {});
+    QCOMPARE(strip.errorText(), QStringLiteral("Done"));
+    QVERIFY(strip.hideScheduled());
+    strip.onImageSaveError(QFileInfo("/p/b.jpg"), NoSpaceOnDestination);
+    QCOMPARE(strip.errorText(), QStringLiteral("Show 1 error"));
+    QVERIFY(!strip.hideScheduled());
+
+    // While it folds away, a failure brings it back.
+    strip.runHideAnimation();
+    QVERIFY(CAnimationManager::isAnimationRunning(&strip));
+    strip.onImageSaveError(QFileInfo("/p/c.jpg"), ProcessingError);
+    QTRY_VERIFY(!CAnimationManager::isAnimationRunning(&strip));
+    QVERIFY(strip.isVisible());
+    QCOMPARE(strip.height(), CBackgroundSaverProgressWidget::kStripHeight);
+    QCOMPARE(strip.errorText(), QStringLiteral("Show 1 error"));
 }
 
 QOV_TEST_MAIN(TestSaverProgress)
