@@ -17,6 +17,8 @@ CDocumentEngine::CDocumentEngine(QObject* resultReceiver, IDocumentViews* views)
 {
     registerDocumentEngineMetaTypes();
     connect(m_saving.get(), &CProcessEngineSaving::fileSaveCompleted, this, &CDocumentEngine::fileSaveCompleted);
+    connect(m_saving.get(), &CProcessEngineSaving::saveWrittenHereFailed, this,
+            &CDocumentEngine::saveWrittenHereFailed);
 }
 
 CDocumentEngine::~CDocumentEngine()

@@ -113,6 +113,8 @@ public:
 signals:
     // fileFormat: the format written; kFileFormatUnknown on failure.
     void fileSaveCompleted(bool success, Qov::FileFormat fileFormat);
+    // A save to `path` written in this process failed; before its fileSaveCompleted.
+    void saveWrittenHereFailed(const QString& path);
     // A save's render is `percent` done (whole percents, rising); before its fileSaveCompleted.
     void fileSaveProgressed(int percent);
     void processingStarted();

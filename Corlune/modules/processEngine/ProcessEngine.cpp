@@ -38,6 +38,7 @@ CProcessEngine::CProcessEngine()
     CDocumentEngine* core = m_core.get();
     connect(core, &CDocumentEngine::fileSaveCompleted, this, &ProcessEngineSignals::fileSaveCompleted);
     connect(core, &CDocumentEngine::fileSaveProgressed, this, &CProcessEngine::fileSaveProgressed);
+    connect(core, &CDocumentEngine::saveWrittenHereFailed, this, &CProcessEngine::saveWrittenHereFailed);
     connect(core, &CDocumentEngine::processingStarted, this, &CProcessEngine::processingStarted);
     connect(core, &CDocumentEngine::processingFinished, this, &CProcessEngine::processingFinished);
     connect(core, &CDocumentEngine::processingError, this, &CProcessEngine::processingError);

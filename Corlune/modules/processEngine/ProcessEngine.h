@@ -208,6 +208,9 @@ public slots:
 signals:
     // A save's render is `percent` done (whole percents, rising); before its fileSaveCompleted.
     void fileSaveProgressed(int percent);
+    // A save to `path` written in this process (not by the background saver)
+    // failed; before its fileSaveCompleted.
+    void saveWrittenHereFailed(const QString& path);
     void cafModuleWasInstalled(const QString& cid);
     void rotationCompleted(bool success);
     void outOfProcessingMemory();

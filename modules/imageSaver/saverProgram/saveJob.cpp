@@ -1,7 +1,6 @@
 #include "saveJob.h"
 
-#include "saveTargetCheck.h"
-
+#include <interprocessApi/saveTargetCheck.h>
 #include <interprocessApi/saverProcessFiles.h>
 #include <loggerSupport/qovLog.h>
 #include <caf/CAFUtils.h>

@@ -633,6 +633,9 @@ private:
     bool saveWithFormat(const QString& path, Qov::FileFormat format, const SaveRules::SaveOptions& options,
                         bool synchronous);
     void onFileSaveCompleted(bool success, Qov::FileFormat format);
+    // A save this process wrote (the saver did not) failed: it shows in the
+    // saving strip as the saver's failures do.
+    void onSaveWrittenHereFailed(const QString& path);
     void startNextQueuedSave();
     // A save into `path` landed with the picture's changes `changeState`.
     void savedPictureChanges(const QString& path, const QList<int>& changeState);

@@ -730,6 +730,7 @@ void CMainWindow::connectEngine()
     connect(m_engine, &CProcessEngine::outOfProcessingMemory, this, &CMainWindow::showOutOfMemoryMessage);
     connect(m_engine, &CProcessEngine::processingError, this, &CMainWindow::onProcessingError);
     connect(m_engine, &CProcessEngine::fileSaveCompleted, this, &CMainWindow::onFileSaveCompleted);
+    connect(m_engine, &CProcessEngine::saveWrittenHereFailed, this, &CMainWindow::onSaveWrittenHereFailed);
     connect(m_engine, &CProcessEngine::processingStarted, this, &CMainWindow::onStartImageProcessing);
     connect(m_engine, &CProcessEngine::processingFinished, this, &CMainWindow::onStopImageProcessing);
     // The commands wait while the engine renders.

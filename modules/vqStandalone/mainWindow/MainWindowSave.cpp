@@ -20,6 +20,7 @@
 #include <backgroundSaver/progressStrip.h>
 #include <correctionEngine/imageExtensions.h>
 #include <interfaces/IApplication.h>
+#include <interprocessApi/saveTargetCheck.h>
 #include <keys/settingsKeys.h>
 #include <loggerSupport/qovLog.h>
 #include <processEngine/ProcessEngine.h>
@@ -220,6 +221,17 @@ void CMainWindow::saveInProcess(const QString& target)
     const SQueuedSave& request = m_activeSaveRequest;
     m_engine->saveOpenedFile(request.path, request.options.jpegQuality, request.options.tiffCompress,
                              request.options.tiffConvertTo8Bits, request.format);
+}
+
+void CMainWindow::onSaveWrittenHereFailed(const QString& path)
+{
+    // Whichever process wrote it, a failed save shows where the user looks
+    // for saves, with the reason the saver would give, under the photo's name.
+    if (!m_progressStrip)
+        return;
+    const ApplicationCommand::SaveErrorCode code = codeForFailedWrite(path);
+    LOG_W("The save of " << path << " written here failed; shown with code " << int(code));
+    m_progressStrip->onImageSaveError(QFileInfo(m_openedPath.isEmpty() ? path : m_openedPath), code);
 }
 
 void CMainWindow::waitForQueuedSaves()

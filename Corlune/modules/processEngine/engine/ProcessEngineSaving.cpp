@@ -83,8 +83,16 @@ void CProcessEngineSaving::startSaveOperation(const QString& path, int jpgCompre
     m_document.waitUntilProcessingIsActive(ImageProcessing);
     if (!pool())
         return;
-    m_document.addTask(
-        ProcessEngineOutput::makeSaveToFileTask(pool(), path, jpgCompression, tiffCompress, tiffConvert, fileFormat));
+    CBaseTask* task =
+        ProcessEngineOutput::makeSaveToFileTask(pool(), path, jpgCompression, tiffCompress, tiffConvert, fileFormat);
+    // Connected before the task's receivers: the path of the failure comes first.
+    if (auto* save = qobject_cast<CProcessEngineSaveTask*>(task)) {
+        connect(save, &CProcessEngineSaveTask::saveFailed, this, [this, path](const QovImageProxyWeakPtr& image) {
+            if (m_document.isCurrentImage(image))
+                emit saveWrittenHereFailed(path);
+        });
+    }
+    m_document.addTask(task);
 }
 
 void CProcessEngineSaving::onExternalFileSaved(const QString& outputFile, bool success)

@@ -54,6 +54,9 @@ public:
 signals:
     // fileFormat: the format written; kFileFormatUnknown on failure.
     void fileSaveCompleted(bool success, Qov::FileFormat fileFormat);
+    // A save to `path` that this process wrote (not another program) failed;
+    // just before its fileSaveCompleted.
+    void saveWrittenHereFailed(const QString& path);
 
 private:
     CProcessEngineJobsPool* pool() const;

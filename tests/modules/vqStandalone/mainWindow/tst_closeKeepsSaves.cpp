@@ -4,7 +4,8 @@
 // user stays and the file lands, or quits and the waiting save is dropped
 // without a trace), and Save chosen in the question about changes, which
 // writes the file before the window goes. While the saver works, the peek
-// strip of a closed settings panel rests and the batch command is off.
+// strip of a closed settings panel rests and the batch command is off. A
+// save that fails shows in the saving strip, whichever process wrote it.
 
 #include "testApplication.h"
 #include <programWindow.h>
@@ -15,6 +16,7 @@
 #include <processUsage.h>
 
 #include <backgroundSaver/backgroundSaver.h>
+#include <backgroundSaver/progressStrip.h>
 #include <fileBrowser/views/FileBrowserView.h>
 #include <foldWidget/animatedFoldWidget.h>
 #include <mainWindow/MainWindowPanelManager.h>
@@ -84,10 +86,13 @@ private slots:
     void questionGoesWhenTheSaveLands();
     void saveChosenOnCloseLands();
     void peekStripAndBatchWaitForTheSaver();
+    void failedSaveShowsWhicheverProcessWritesIt_data();
+    void failedSaveShowsWhicheverProcessWritesIt();
 
 private:
-    // A new window with the large photo open and changed (a black-and-white film).
-    bool showEditedPhoto();
+    // A new window with the photo (the large one by default) open and changed
+    // (a black-and-white film).
+    bool showEditedPhoto(const QString& photo = QString());
     // The edited photo saved as `target` through the saver that is slow to
     // start: the save waits in the window's link.
     bool saveAsWhileTheSaverStarts(const QString& target);
@@ -143,10 +148,10 @@ void CCloseKeepsSavesTest::cleanup()
     QTRY_VERIFY_WITH_TIMEOUT(saversOfThisProcess().isEmpty(), kSaveWaitMs);
 }
 
-bool CCloseKeepsSavesTest::showEditedPhoto()
+bool CCloseKeepsSavesTest::showEditedPhoto(const QString& photo)
 {
     m_session.showWindow();
-    if (!m_session.window || !m_session.open(m_photo))
+    if (!m_session.window || !m_session.open(photo.isEmpty() ? m_photo : photo))
         return false;
     const QModelIndex tile = m_session.firstBlackAndWhiteTile();
     if (!tile.isValid())
@@ -305,6 +310,46 @@ void CCloseKeepsSavesTest::peekStripAndBatchWaitForTheSaver()
     QTRY_VERIFY_WITH_TIMEOUT(!saver->isProcessing(), kSaveWaitMs);
     QVERIFY(panels.foldWidget()->hotZoneTracking());
     QVERIFY(batch->isEnabled());
+}
+
+void CCloseKeepsSavesTest::failedSaveShowsWhicheverProcessWritesIt_data()
+{
+    QTest::addColumn<bool>("sourceGone");
+    QTest::newRow("the saver writes it") << false;
+    // Without its file the photo is written from the picture the window holds.
+    QTest::newRow("the opened file was deleted: the window writes it") << true;
+}
+
+// Save As into a folder that is not there: the save fails either way, and
+// the strip shows it the same way, named by the photo and with the reason;
+// the window is told the save failed.
+void CCloseKeepsSavesTest::failedSaveShowsWhicheverProcessWritesIt()
+{
+    QFETCH(bool, sourceGone);
+    m_session.saverProgram.clear();
+    const QString photo = m_outputs + QStringLiteral("/photo.jpg");
+    QVERIFY(QFile::copy(QovTest::CProgramSession::photoPath(QovTest::CProgramSession::kSmallPhoto), photo));
+    QVERIFY(showEditedPhoto(photo));
+    if (sourceGone)
+        QVERIFY(QFile::remove(photo));
+    auto* strip = m_session.window->findChild<CBackgroundSaverProgressWidget*>();
+    QVERIFY(strip);
+    QSignalSpy saved(m_session.window.get(), &CMainWindow::imageSaved);
+    const QString target = m_outputs + QStringLiteral("/no such folder/saved.jpg");
+    m_session.dialogs->saveAnswers.push_back(target);
+    QVERIFY(m_session.window->saveAs());
+    QVERIFY(saved.wait(kSaveWaitMs));
+    QCOMPARE(saved.first().at(0).toString(), target);
+    QVERIFY(!saved.first().at(1).toBool());
+
+    QTRY_COMPARE(strip->errorText(), QStringLiteral("Show 1 error"));
+    QTRY_VERIFY(strip->isVisible());
+    QVERIFY(!strip->isRunning());
+    QCOMPARE(strip->errors().entries().size(), 1);
+    QCOMPARE(strip->errors().entries().first().code, ApplicationCommand::DestinationFolderNotFound);
+    QCOMPARE(strip->errors().entries().first().file.absoluteFilePath(), photo);
+    QVERIFY(!strip->hideScheduled());
+    QVERIFY(!QFile::exists(target));
 }
 
 QOV_TEST_MAIN_IMPL(CCloseKeepsSavesTest, WindowTest::CTestApplication)

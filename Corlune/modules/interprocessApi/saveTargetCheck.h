@@ -1,7 +1,9 @@
 #pragma once
 
 // The checks made before a file is rendered, so that a save that cannot
-// succeed fails at once with the reason the user can act on.
+// succeed fails at once with the reason the user can act on, and the reason
+// of a write that failed: the saver's, and the window's for a save it wrote
+// itself, so both show the same failure the same way.
 
 #include <interprocessApi/applicationCommands.h>
 

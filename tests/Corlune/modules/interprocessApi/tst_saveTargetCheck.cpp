@@ -4,7 +4,7 @@
 #include <qovBuildTree.h>
 #include <qovTestSupport.h>
 
-#include "../../../modules/imageSaver/saverProgram/saveTargetCheck.h"
+#include <interprocessApi/saveTargetCheck.h>
 
 #include <QDir>
 #include <QFile>
