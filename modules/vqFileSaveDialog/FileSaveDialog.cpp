@@ -63,6 +63,10 @@ CFileSaveDialog::CFileSaveDialog(QWidget* parent)
 
     m_cancelButton = makeButton(tr("Cancel"), "cancelButton", m_ui->buttonBox);
     m_saveButton = makeButton(tr("Save"), "saveButton", m_ui->buttonBox);
+    // Enter saves: without a default the dialog would take the first button
+    // of its tab chain, Cancel, and Enter would close it unsaved. Cancel
+    // takes Enter only once the user tabs to it.
+    m_saveButton->setDefault(true);
     connect(m_saveButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -11,7 +11,8 @@ class CFileSaveDialog;
 }
 
 // Asks, before an image is saved, for the JPEG quality or the kind of TIFF
-// file, and remembers the answers in the settings.
+// file, and remembers the answers in the settings. Save is the default
+// button: Enter saves, Escape cancels.
 class CFileSaveDialog : public QOV_ztnv7::CBaseDialog
 {
     Q_OBJECT

@@ -31,6 +31,8 @@ private slots:
     void tiffDialogChoices_data();
     void tiffDialogChoices();
     void cancelStoresNothing();
+    void enterSaves_data();
+    void enterSaves();
 };
 
 void CFileSaveDialogTest::init()
@@ -160,6 +162,51 @@ void CFileSaveDialogTest::cancelStoresNothing()
     QOV_ztnv7::CSettings settings;
     QVERIFY(!settings.contains(key(SaveDialogSettingsKeys::kJpegCompression)));
     QVERIFY(!settings.contains(key(SaveDialogSettingsKeys::kTiffParams)));
+}
+
+void CFileSaveDialogTest::enterSaves_data()
+{
+    QTest::addColumn<bool>("tiff");
+    QTest::newRow("JPEG Options") << false;
+    QTest::newRow("TIFF Options") << true;
+}
+
+void CFileSaveDialogTest::enterSaves()
+{
+    // Enter, wherever the dialog put the focus, saves with what the dialog shows; Escape cancels.
+    QFETCH(bool, tiff);
+    QOV_ztnv7::CSettings().setValue(key(ApplicationSettingsKeys::kUseDefaultJpegQuality), false);
+    const auto pressKey = [](Qt::Key pressed) {
+        return [pressed](CFileSaveDialog* dialog) {
+            QWidget* focused = dialog->focusWidget();
+            QTest::keyClick(focused ? focused : dialog, pressed);
+        };
+    };
+    const auto ask = [tiff](int& quality, bool& compressed, bool& eightBits) {
+        return tiff ? CFileSaveDialog::getSaveOptionsForTiff(true, compressed, eightBits, nullptr)
+                    : CFileSaveDialog::getSaveOptionsForJpeg(quality, nullptr);
+    };
+    QovTest::CModalAnswerer answerer;
+    answerer.handleAs<CFileSaveDialog>(pressKey(Qt::Key_Return));
+    int quality = 0;
+    bool compressed = false;
+    bool eightBits = false;
+    QVERIFY(ask(quality, compressed, eightBits));
+    QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    if (tiff) {
+        QVERIFY(compressed && eightBits);
+        QCOMPARE(QOV_ztnv7::CSettings().value(key(SaveDialogSettingsKeys::kTiffParams)).toString(),
+                 QStringLiteral("rb8BitCompressed"));
+    } else {
+        QCOMPARE(quality, 75);
+        QCOMPARE(QOV_ztnv7::CSettings().value(key(SaveDialogSettingsKeys::kJpegCompression)).toInt(), 75);
+    }
+
+    answerer.handleAs<CFileSaveDialog>(pressKey(Qt::Key_Escape));
+    quality = 13;
+    QVERIFY(!ask(quality, compressed, eightBits));
+    QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    QCOMPARE(quality, 13);
 }
 
 QOV_TEST_MAIN(CFileSaveDialogTest)
