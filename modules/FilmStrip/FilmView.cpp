@@ -194,7 +194,18 @@ void FilmView::mousePressEvent(QMouseEvent* event)
     const QModelIndex under = indexAt(pos);
     if (!under.isValid() || under.data(FilmRoles::kHeaderMarker).isValid())
         return;
-    m_clickedPresetId = idOf(under);
+    const QString pressed = idOf(under);
+    // A click waits for the double-click interval only because a press on
+    // the same film may still make it a double click. A press on another
+    // film settles that: the waiting click takes effect now. Otherwise quick
+    // tries would each restart the wait, none would ever show, and the one
+    // that shows at last would be a single undo step for them all; this way
+    // every film clicked is applied, shown and its own step.
+    if (m_clickTimer.isActive() && !m_clickedPresetId.isEmpty() && m_clickedPresetId != pressed) {
+        m_clickTimer.stop();
+        onMouseClickDelayCall();
+    }
+    m_clickedPresetId = pressed;
     m_clickTimer.start(QApplication::doubleClickInterval());
 }
 

@@ -86,6 +86,7 @@ private slots:
     void deleteKeyAsksOnlyForUserPresets();
     void clickAppliesOnceAndClickAgainResets();
     void doubleClickIsOneUndoStep();
+    void quickClicksOnOtherFilmsApplyEach();
     void filterHidesAndRestoresTheSelection();
     void savedStateRoundTrip();
     void pagesListTheVisibleRowsAndTheirNeighbours();
@@ -300,6 +301,34 @@ void CFilmViewTest::doubleClickIsOneUndoStep()
     QVERIFY(m_view->filmDelegate()->editor());
     QCOMPARE(m_view->filmDelegate()->editingIndex().data(FilmRoles::kId).toString(), QStringLiteral("Mine"));
     QCOMPARE(applied.count(), 1);
+}
+
+void CFilmViewTest::quickClicksOnOtherFilmsApplyEach()
+{
+    // Clicks on other films quicker than a double click: the press on the next film applies the one
+    // before at once, the last after the double-click interval; a quick second press on the same film
+    // is still a double click.
+    buildChain();
+    showView();
+    QSignalSpy applied(m_view.get(), &FilmView::applyPreset);
+    const QStringList films{QStringLiteral("Agfa"), QStringLiteral("Fuji"), QStringLiteral("Ilford")};
+    for (const QString& film : films)
+        QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {}, pictureCentre(*m_view, m_view->indexById(film)));
+    QCOMPARE(applied.count(), 2);
+    QTRY_COMPARE(applied.count(), 3);
+    QStringList appliedIds;
+    for (const QList<QVariant>& arguments : std::as_const(applied))
+        appliedIds << arguments.at(0).toString();
+    QCOMPARE(appliedIds, films);
+
+    QSignalSpy switched(m_view.get(), &FilmView::switchToSettings);
+    const QPoint kodak = pictureCentre(*m_view, m_view->indexById(QStringLiteral("Kodak")));
+    QTest::mousePress(m_view->viewport(), Qt::LeftButton, {}, kodak);
+    QTest::mouseRelease(m_view->viewport(), Qt::LeftButton, {}, kodak);
+    QTest::mouseDClick(m_view->viewport(), Qt::LeftButton, {}, kodak);
+    QCOMPARE(switched.count(), 1);
+    QCOMPARE(applied.count(), 4);
+    QCOMPARE(applied.last().at(0).toString(), QStringLiteral("Kodak"));
 }
 
 void CFilmViewTest::filterHidesAndRestoresTheSelection()

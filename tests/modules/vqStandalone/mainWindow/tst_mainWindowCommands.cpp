@@ -1,5 +1,5 @@
-// The window's commands on a real photo: turning and tab switches as undo
-// steps, opening and closing with the unsaved-changes question, Save As and
+// The window's commands on a real photo: turning, tab switches and quick
+// film clicks as undo steps, opening and closing with the unsaved-changes question, Save As and
 // the saved reports.
 
 #include "testApplication.h"
@@ -7,6 +7,10 @@
 
 #include <modalAnswerer.h>
 
+#include <FilmStrip/FilmView.h>
+#include <FilmStrip/FilmWidget.h>
+#include <FilmStrip/filmRoles.h>
+#include <imageComparison.h>
 #include <settingWidget/SettingsWidget.h>
 #include <vqZoomController/ZoomController.h>
 
@@ -37,6 +41,7 @@ private slots:
 
     void rotateRightIsOneStep();
     void tabSwitchByTheUserIsOneStep();
+    void quickFilmClicksAreAStepEach();
     void openAndCloseShowThePhotoInTheWindow();
     void unsupportedFileKeepsThePhoto();
     void questionAnswersDecideTheOpen_data();
@@ -114,6 +119,50 @@ void CMainWindowCommandsTest::tabSwitchByTheUserIsOneStep()
     window.switchToSettingsTab();
     QVERIFY(window.isSettingsTabOpened());
     QCOMPARE(undo.index(), afterUserSwitches);
+}
+
+void CMainWindowCommandsTest::quickFilmClicksAreAStepEach()
+{
+    // Three films clicked quicker than a double click: the press on each film settles the click
+    // before it, so every film is applied and shown and is its own undo step; Undo goes back one
+    // film, to the picture that film showed.
+    CMainWindow& window = *m_session.window;
+    CUndoController& undo = CUndoController::instance();
+    window.openPresets(true);
+    FilmView* view = window.filmWidget()->filmView();
+    QList<QModelIndex> tiles;
+    QStringList ids;
+    for (int row = 0; row < view->model()->rowCount() && tiles.size() < 3; ++row) {
+        const QModelIndex index = view->model()->index(row, 0);
+        const QString id = index.data(FilmRoles::kId).toString();
+        if (!index.data(FilmRoles::kHeaderMarker).isValid() && !id.isEmpty()) {
+            tiles << index;
+            ids << id;
+        }
+    }
+    QCOMPARE(tiles.size(), 3);
+    view->scrollTo(tiles.first());
+    const QImage second = m_session.afterOf([&] { QVERIFY(m_session.clickTile(tiles.at(1))); });
+    QVERIFY(!second.isNull());
+
+    const int steps = undo.index();
+    QSignalSpy applied(window.filmWidget(), &FilmWidget::applyPreset);
+    const QImage third = m_session.afterOf([&] {
+        for (const QModelIndex& tile : std::as_const(tiles))
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(tile).center());
+        QTRY_COMPARE_WITH_TIMEOUT(applied.count(), 3, 10000);
+    });
+    QStringList appliedIds;
+    for (const QList<QVariant>& arguments : std::as_const(applied))
+        appliedIds << arguments.at(0).toString();
+    QCOMPARE(appliedIds, ids);
+    QCOMPARE(undo.index(), steps + 3);
+    QCOMPARE(undo.lastActionText(), QStringLiteral("Apply preset") + ids.at(2));
+
+    const QImage back = m_session.afterOf([&] { undo.undo(); });
+    QCOMPARE(undo.lastActionText(), QStringLiteral("Apply preset") + ids.at(1));
+    QVERIFY2(QovTest::largestDifference(back, second) <= 2, "Undo shows the film before the last");
+    QVERIFY(QovTest::largestDifference(back, third) > 2);
 }
 
 void CMainWindowCommandsTest::openAndCloseShowThePhotoInTheWindow()
