@@ -544,6 +544,11 @@ Qov::SampleType CProcessEngine::inputImageSampleType() const
 {
     return m_core->queries().inputImageSampleType();
 }
+
+bool CProcessEngine::isInputImageDamaged() const
+{
+    return m_core->queries().isInputImageDamaged();
+}
 QString CProcessEngine::metadataValueAsText(int tagId) const
 {
     return m_core->queries().metadataValueAsText(tagId);

@@ -115,6 +115,8 @@ public:
     double zoomFactor() const override;
     Qov::FileFormat inputFormat() const override;
     Qov::SampleType inputImageSampleType() const override;
+    // The open photo's file has broken data: part of the picture is missing.
+    bool isInputImageDamaged() const;
     QString metadataValueAsText(int tagId) const override;
 
     // The orientation a render's parameters name in "OutputOrientation"; 1

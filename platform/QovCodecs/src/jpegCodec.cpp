@@ -135,11 +135,13 @@ CStatus decodeJpeg(const uint8_t* data, size_t size, uint32_t scaleEighths, cons
     }
     jpeg_finish_decompress(&info);
     const bool truncated = error.truncated;
+    const bool damaged = error.damaged;
     jpeg_destroy_decompress(&info);
     if (truncated) {
         return jpegCorrupt("the file ends before the image data");
     }
     image = CImageBuffer::fromStorage(width, height, 3, 8, std::move(storage));
+    image.damaged = damaged;
     return CStatus::success();
 }
 

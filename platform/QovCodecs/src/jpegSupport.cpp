@@ -21,13 +21,41 @@ void onJpegError(j_common_ptr info)
     longjmp(error->jump, 1);
 }
 
+// Bytes before the end marker that the image did not need; a few are padding some writers leave.
+constexpr int kPaddingBeforeEnd = 16;
+
+// Whether a warning of libjpeg's tells of broken image data it decoded past: codes it could not
+// read, a scan cut off by a marker, data out of step or left over. What it shows there is not the
+// file's picture.
+bool isDamageWarning(const jpeg_error_mgr& manager)
+{
+    switch (manager.msg_code) {
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+    case JWRN_NOT_SEQUENTIAL:
+        return true;
+    case JWRN_EXTRANEOUS_DATA:
+        // i[0] bytes were skipped before the marker i[1].
+        return manager.msg_parm.i[1] != 0xd9 || manager.msg_parm.i[0] > kPaddingBeforeEnd;
+    default:
+        return false;
+    }
+}
+
 void onJpegMessage(j_common_ptr info, int level)
 {
     // Level -1 is a warning about the data. A file that ends early is reported as corrupt rather
-    // than shown half grey; other warnings (extraneous bytes) are tolerated as viewers do.
+    // than shown half grey; a file whose data is broken within opens with the damage noted, so the
+    // user is told part of the picture is missing; other warnings are tolerated as viewers do.
     auto* error = reinterpret_cast<CJpegError*>(info->err);
-    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) {
+    if (level >= 0) {
+        return;
+    }
+    if (info->err->msg_code == JWRN_JPEG_EOF) {
         error->truncated = true;
+    } else if (isDamageWarning(*info->err)) {
+        error->damaged = true;
     }
 }
 
@@ -83,6 +111,7 @@ void initJpegError(CJpegError& error)
     error.manager.emit_message = onJpegMessage;
     error.message[0] = '\0';
     error.truncated = false;
+    error.damaged = false;
 }
 
 void onJpegProgress(j_common_ptr info)

@@ -20,6 +20,7 @@ struct CJpegError
     jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
     bool truncated; // the data ended early (libjpeg only warns)
+    bool damaged;   // broken image data that libjpeg went past: part of the picture is missing
 };
 
 // Sets up `error` with the handlers below; the caller points its decoder's or encoder's err at

@@ -189,6 +189,8 @@ private slots:
     void tiffSampleKindsGiveTheirColours();
     void paddedJpegIsReadOnlyToItsEnd_data();
     void paddedJpegIsReadOnlyToItsEnd();
+    void damagedJpegDataIsNoted_data();
+    void damagedJpegDataIsNoted();
 };
 
 void CCodecLoadingTest::formatByContent_data()
@@ -320,6 +322,7 @@ void CCodecLoadingTest::realPhotos()
     const double mean = CodecTest::meanOf(image);
     QVERIFY2(mean > 0.05 && mean < 0.95, qPrintable(QString::number(mean)));
     QVERIFY(CodecTest::clippedShare(image) < 0.2);
+    QVERIFY(!image.damaged);
 }
 
 void CCodecLoadingTest::metadataFields()
@@ -875,6 +878,46 @@ void CCodecLoadingTest::paddedJpegIsReadOnlyToItsEnd()
     QCOMPARE(metadata.contentId, wholeId);
     QCOMPARE(encodedMetadata.contentId, wholeId);
     QVERIFY(wholeId != expectedMetadata.contentId);
+}
+
+void CCodecLoadingTest::damagedJpegDataIsNoted_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("fill"); // the byte 2000 bytes in the middle of the file are set to; -1: none
+    QTest::addColumn<bool>("padded"); // two bytes of padding before the end marker
+    QTest::addColumn<bool>("damaged");
+    QTest::newRow("progressive, a scan's data zeroed") << "canon_eos_6d_adobergb_small.jpg" << 0 << false << true;
+    QTest::newRow("progressive, a scan's data garbled") << "canon_eos_6d_adobergb_small.jpg" << 0x55 << false << true;
+    QTest::newRow("baseline with restart markers, data zeroed") << "fujifilm_finepix_f40fd.jpg" << 0 << false << true;
+    QTest::newRow("padding before the end is no damage") << "canon_eos_6d_adobergb_small.jpg" << -1 << true << false;
+}
+
+void CCodecLoadingTest::damagedJpegDataIsNoted()
+{
+    // Broken data within a JPEG that the decoder goes past: the picture still loads whole in size,
+    // and says that part of it is not the file's; a writer's padding before the end is no damage.
+    QFETCH(QString, file);
+    QFETCH(int, fill);
+    QFETCH(bool, padded);
+    QFETCH(bool, damaged);
+    QByteArray bytes = CodecTest::readBytes(photo(file.toUtf8().constData()));
+    QVERIFY(bytes.size() > 8000);
+    if (fill >= 0)
+        bytes.replace(bytes.size() / 2, 2000, QByteArray(2000, char(fill)));
+    if (padded)
+        bytes.insert(bytes.size() - 2, QByteArray(2, '\0'));
+    QTemporaryDir folder;
+    const QString path = folder.filePath("damaged.jpg");
+    QVERIFY(QovTest::writeFile(path, bytes));
+
+    CMetadata metadata;
+    QVERIFY(loadInfo(path.toStdString(), {}, metadata).ok());
+    CImageBuffer image;
+    const CStatus full = loadFull(path.toStdString(), {}, image, metadata);
+    QVERIFY2(full.ok(), full.message.c_str());
+    QCOMPARE(image.width, metadata.width);
+    QCOMPARE(image.height, metadata.height);
+    QCOMPARE(image.damaged, damaged);
 }
 
 QOV_TEST_GUILESS_MAIN(CCodecLoadingTest)

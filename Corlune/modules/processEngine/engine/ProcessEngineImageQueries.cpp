@@ -9,6 +9,7 @@
 #include <loggerSupport/qovLog.h>
 
 #include <Qov/Color.h>
+#include <Qov/Image.h>
 
 #include <variant>
 
@@ -53,6 +54,13 @@ Qov::SampleType CProcessEngineImageQueries::inputImageSampleType() const
     const QovImageProxyPtr& image = pool->initialImage();
     ASSERT_X_RETURN_VALUE(image && image->image(), "Source image is null", Qov::SampleType(0));
     return image->image()->GetSampleType();
+}
+
+bool CProcessEngineImageQueries::isInputImageDamaged() const
+{
+    const CProcessEngineJobsPool* pool = m_document.pool();
+    const QovImageProxyPtr image = pool ? pool->initialImage() : QovImageProxyPtr();
+    return image && image->image() && image->image()->IsDataDamaged();
 }
 
 void CProcessEngineImageQueries::getRawInfo(bool& isRaw, bool& isPocketa, bool& isKind2) const

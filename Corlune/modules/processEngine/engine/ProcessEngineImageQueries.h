@@ -41,6 +41,9 @@ public:
     int imageFlags() const;
     Qov::FileFormat inputFormat() const;
     Qov::SampleType inputImageSampleType() const;
+    // The open photo's file has broken data its decoder went past: part of
+    // the picture is missing. False without a photo.
+    bool isInputImageDamaged() const;
     void getRawInfo(bool& isRaw, bool& isPocketa, bool& isKind2) const;
     // tagId: a Qov::Metadata::Tag; empty when the image has no such text.
     QString metadataValueAsText(int tagId) const;

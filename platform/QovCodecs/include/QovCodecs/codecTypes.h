@@ -134,6 +134,9 @@ struct CImageBuffer
     uint32_t bitsPerSample = 0; // 8 or 16
     size_t strideBytes = 0;
     std::shared_ptr<const CPixelMemory> pixels;
+    // The decoder met broken data in the file and went on past it: part of the picture is not the
+    // file's (a JPEG fills what it could not read with grey or with what the broken data gave).
+    bool damaged = false;
 
     bool isValid() const { return width > 0 && height > 0 && pixels && pixels->size() >= strideBytes * height; }
     size_t bytesPerSample() const { return bitsPerSample > 8 ? 2 : 1; }

@@ -65,6 +65,10 @@ public:
     // its pixels are decoded by their first read (any pixel access below). ImageRowReader reads
     // its rows band by band from the bytes instead, without the whole picture.
     bool KeepsEncodedPixels() const;
+    // The decoder went past broken data in the file: part of the picture is missing (a JPEG with
+    // damaged image data opens all the same). Known once decoded: false for an image that keeps
+    // its file's bytes.
+    bool IsDataDamaged() const;
 
     // Shared metadata; may be empty (an image made from pixels alone).
     std::shared_ptr<const Metadata::Metadata> GetMetadata() const;

@@ -382,6 +382,12 @@ bool Image::KeepsEncodedPixels() const
     return m_d->encoded != nullptr;
 }
 
+bool Image::IsDataDamaged() const
+{
+    // An image that keeps its bytes decodes on first read, on any thread: its buffer is not read here.
+    return m_d->encoded == nullptr && m_d->buffer.damaged;
+}
+
 std::shared_ptr<const Metadata::Metadata> Image::GetMetadata() const
 {
     return m_d->metadata;
