@@ -195,6 +195,23 @@ bool isSupportedForLoading(const QString& path, int logFlag)
     return false;
 }
 
+QString notLoadableReason(const QString& path)
+{
+    const CommonTexts& texts = commonTexts();
+    const QFileInfo file(path);
+    if (!file.exists() || file.isDir())
+        return texts.fileNotFound;
+    if (file.size() == 0)
+        return texts.emptyFile;
+    const Qov::ImageFormatStatus status = Qov::IsImageSupported(
+        path.toStdString(), {Qov::kLoadingTypeRaw, Qov::kLoadingTypeJPEGTIFF, Qov::kLoadingTypeOwnCamera});
+    if (status.GetCode() == Qov::kImageFormatBlacklisted)
+        return texts.unsupportedCamera;
+    if (status.GetCode() == Qov::kImageFormatFileNotFound)
+        return texts.fileNotFound;
+    return texts.unsupportedFileType;
+}
+
 Qov::Image* loadQovImage(const QString& path, int loadType, const LoadImageParams& params)
 {
     if (params.errorText)

@@ -57,6 +57,11 @@ struct LoadImageParams
 // an error instead of failing the caller. With logFlag 1 a refusal's reason
 // is logged.
 bool isSupportedForLoading(const QString& path, int logFlag);
+// Why a file is not one the framework loads, in the user's words: it is not
+// there (fileNotFound), holds nothing (emptyFile), comes from a blacklisted
+// camera (unsupportedCamera), or is of no type the program opens
+// (unsupportedFileType). Reads no more than the file's first bytes.
+QString notLoadableReason(const QString& path);
 
 // Loads the file with the load type's loader and runs the load type's
 // checks. Null on failure: an empty path, a file the loader refuses (error

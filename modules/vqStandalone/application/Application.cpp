@@ -8,6 +8,7 @@
 #include "metaTypes.h"
 
 #include <keys/commandLineOptions.h>
+#include <mainWindow/mainWindowTexts.h>
 #include <keys/exchangeKeys.h>
 #include <keys/interfaceConstants.h>
 #include <keys/settingsKeys.h>
@@ -354,16 +355,17 @@ int CApplication::initialize(const QStringList& commandLine)
     if (stringToBool(optionValue(CommandLineOptions::kTerminateApp)))
         return AppInitCode::kTerminateApp;
     // A user's command line with an option the program does not know is
-    // refused by that option's name: its words are no files to open.
+    // refused by that option's name: its words are no files to open. Before
+    // the hand-over, so a running instance is given nothing; and on the
+    // terminal it was typed in, as any command refuses a bad option: a box
+    // would hold that terminal until someone found and closed it.
     if (!hasOption(CommandLineOptions::kPluginName) && !m_unknownOptions.isEmpty()) {
         QOV_ztnv7::startLogFile(false);
         const QString text = tr("The command line holds an option the program does not know: %1. The options "
                                 "it takes are listed by --help.")
                                  .arg(m_unknownOptions.join(QStringLiteral(", ")));
         LOG_W(text);
-        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-        QOV_ztnv7::CMessageBox::warning(nullptr, QString::fromLatin1(InterfaceConstants::kProductTitle), text,
-                                        QMessageBox::Ok);
+        printRefusal(text);
         return AppInitCode::kStartFailed;
     }
 
@@ -676,10 +678,15 @@ int CApplication::showAboutDialog(Qt::WindowFlags flags)
 
 // ---- Files given at launch and by later launches ----
 
-void CApplication::warnUnsupportedFiles(const QStringList& paths)
+void CApplication::warnUnsupportedFiles(const QStringList& paths, bool givenOnTheCommandLine)
 {
     const CommonTexts& texts = commonTexts();
-    QString text = paths.size() == 1 ? texts.unsupportedFileType : texts.unsupportedFileTypes;
+    // One file is named with its reason; of several, each is named.
+    QStringList names;
+    for (const QString& path : paths)
+        names << QFileInfo(path).fileName();
+    QString text = paths.size() == 1 ? MainWindowTexts::notLoadableFileText(paths.first())
+                                     : texts.unsupportedFileTypes + QLatin1Char('\n') + names.join(QStringLiteral(", "));
     // A name that could not be read is what stops the file, not its type.
     for (const QString& path : paths) {
         if (QOV_ztnv7::hasUndecodableName(path)) {
@@ -688,15 +695,32 @@ void CApplication::warnUnsupportedFiles(const QStringList& paths)
         }
     }
     LOG_W(text);
+    // Typed in a terminal, the refusal is there too, each file on a line.
+    if (givenOnTheCommandLine) {
+        for (const QString& path : paths) {
+            const QString line = QOV_ztnv7::hasUndecodableName(path)
+                                     ? texts.undecodableFileName.arg(QFileInfo(path).fileName())
+                                     : MainWindowTexts::notLoadableFileText(path);
+            printRefusal(line);
+        }
+    }
     QOV_ztnv7::CMessageBox::warning(nullptr, QString::fromLatin1(InterfaceConstants::kProductTitle), text,
                                     QMessageBox::Ok);
+}
+
+void CApplication::printRefusal(const QString& text)
+{
+    QString line = text;
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
 }
 
 int CApplication::openLaunchFiles(const QStringList& paths)
 {
     const CLaunchPaths found = classifyLaunchPaths(paths);
     if (!found.accepted()) {
-        warnUnsupportedFiles(paths);
+        warnUnsupportedFiles(paths, true);
         return AppInitCode::kStartFailed;
     }
     ensureProcessEngine();
@@ -715,8 +739,11 @@ int CApplication::openLaunchFiles(const QStringList& paths)
                 m_processEngine->prefetchFile(found.images.first());
             if (!createMainWindowOnce(false, false, QString()) || !shellWindow())
                 return AppInitCode::kStartFailed;
-            if (!shellWindow()->openFile(found.images.first(), true))
+            if (!shellWindow()->openFile(found.images.first(), true)) {
+                // The window said why; the terminal the file was named in learns which.
+                printRefusal(MainWindowTexts::refusedFileText(found.images.first(), QString()));
                 return AppInitCode::kStartFailed;
+            }
             showMainWindow();
             return AppInitCode::kRunEventLoop;
         }
@@ -814,7 +841,7 @@ void CApplication::handleForwardedMessage(const QString& message)
     const QStringList paths = splitForwardedMessage(message);
     const CLaunchPaths found = classifyLaunchPaths(paths);
     if (!found.accepted()) {
-        warnUnsupportedFiles(paths);
+        warnUnsupportedFiles(paths, false);
         return;
     }
     if (!found.folders.isEmpty()) {

@@ -72,8 +72,11 @@ public:
     static QString crashWatcherKey(const QString& launchModule);
     // The launch mode of a launch-module name (exact, case-sensitive).
     static LaunchMode launchModeFor(const QString& launchModule);
-    // The warning for paths that cannot be opened.
-    static void warnUnsupportedFiles(const QStringList& paths);
+    // The warning for paths that cannot be opened, naming them; on standard
+    // error too, one line a file, for paths given on the command line.
+    static void warnUnsupportedFiles(const QStringList& paths, bool givenOnTheCommandLine);
+    // A line on standard error, the terminal a launch was typed in.
+    static void printRefusal(const QString& text);
     // Shows the about box with the given window flags; returns its result.
     static int showAboutDialog(Qt::WindowFlags flags);
 

@@ -521,6 +521,9 @@ private:
     void initFilesNavigator();
     Qov::Dictionary startingParameters(const OpenFileExInfo& openInfo) const;
     void initToolsAfterOpenFile(const QString& path, bool addToRecentList);
+    // The photo just opened from path has broken data (part of its picture
+    // is missing): the user is told, once it shows.
+    void warnIfDamaged(const QString& path);
     void onRecentFileClick(const QString& path);
     void onRecentFolderClick(const QString& folder);
     void showWarning(const QString& text);

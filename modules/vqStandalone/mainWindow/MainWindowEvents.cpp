@@ -308,7 +308,8 @@ void CMainWindow::onDrop(const QStringList& paths)
 {
     const SDroppedFiles dropped = SDroppedFiles::sort(paths);
     if (dropped.isEmpty()) {
-        showWarning(MainWindowTexts::unsupportedFileText());
+        showWarning(paths.size() == 1 ? MainWindowTexts::notLoadableFileText(paths.first())
+                                      : MainWindowTexts::unsupportedFileText());
         return;
     }
     if (!dropped.folders.isEmpty() && hasFileBrowserPage()) {

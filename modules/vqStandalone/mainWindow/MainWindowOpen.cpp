@@ -137,7 +137,7 @@ void CMainWindow::onOpen(const QString& fileToOpen)
         return;
     }
     if (!CeUtils::isSupportedForLoading(path, 1)) {
-        showWarning(MainWindowTexts::unsupportedFileText());
+        showWarning(MainWindowTexts::notLoadableFileText(path));
         return;
     }
     openFile(path, true);
@@ -173,7 +173,7 @@ bool CMainWindow::openFileEx(const QString& path, const OpenFileExInfo& openInfo
     } else if (QOV_ztnv7::hasUndecodableName(path)) {
         error = commonTexts().undecodableFileName.arg(QFileInfo(path).fileName());
     } else if (!CeUtils::isSupportedForLoading(path, 1)) {
-        error = MainWindowTexts::unsupportedFileText();
+        error = MainWindowTexts::notLoadableFileText(path);
     } else if (QString refusal; !m_engine->readFileForOpen(path, &refusal)) {
         // A file that does not read (damaged, cut short) is refused before
         // anything of the photo being edited is let go: the user keeps it,
@@ -209,6 +209,7 @@ bool CMainWindow::openFileEx(const QString& path, const OpenFileExInfo& openInfo
             if (m_settingsWidget)
                 m_settingsWidget->updateAutoSettingsPaletteAfterImageOpen();
             initToolsAfterOpenFile(path, addToRecentList);
+            warnIfDamaged(path);
             return true;
         }
     }
@@ -221,6 +222,19 @@ bool CMainWindow::openFileEx(const QString& path, const OpenFileExInfo& openInfo
         showWarning(error);
     }
     return false;
+}
+
+void CMainWindow::warnIfDamaged(const QString& path)
+{
+    if (!m_engine || !m_engine->isInputImageDamaged())
+        return;
+    LOG_W(path << " is damaged: part of its picture is missing");
+    // Told once the photo shows (a photo given at launch opens before the
+    // window does), and only while it is still the one open.
+    QTimer::singleShot(0, this, [this, path] {
+        if (m_openedPath == path)
+            showWarning(MainWindowTexts::damagedFileText(path));
+    });
 }
 
 void CMainWindow::setPerformanceLogger(QOV_ztnv7::CPerformanceLogger* logger)
@@ -328,7 +342,7 @@ void CMainWindow::onRecentFileClick(const QString& path)
     ASSERT_X_RETURN(!path.isEmpty(), "Bug!!!");
     if (!CeUtils::isSupportedForLoading(path, 1)) {
         // The file changed or went since it was listed: say so.
-        showWarning(MainWindowTexts::unsupportedFileText());
+        showWarning(MainWindowTexts::notLoadableFileText(path));
         return;
     }
     if (!askToSaveChanges())

@@ -2,7 +2,8 @@
 // and ends (printing "delivered" or "not delivered"); the first instance
 // prints "first" and then one "received:<message>" line per message. A start
 // that fails prints the text of the message box it shows ("box:<text>",
-// answered at once) and ends with the start's exit code. A launch by a host
+// answered at once) and, unless it is the first instance, ends with the
+// start's exit code. A launch by a host
 // ("--plugin-name") prints "init:<code>" and ends.
 
 #include <modalAnswerer.h>
@@ -33,12 +34,15 @@ int main(int argc, char* argv[])
     });
 
     const int initCode = app.initialize();
-    if (initCode == AppInitCode::kStartFailed && app.peer()->lockStatus() == QtLocalPeer::LockStatus::Unavailable)
-        return exitCodeFromInitCode(initCode);
     if (app.hasOption("plugin-name")) {
         std::printf("init:%d\n", initCode);
         return exitCodeFromInitCode(initCode);
     }
+    // A failed start of a launch that is not the first instance (a refused command line, an
+    // unusable lock) ends; the first instance goes on though its engine cannot start here.
+    if (initCode == AppInitCode::kStartFailed
+        && app.peer()->lockStatus() != QtLocalPeer::LockStatus::HeldByThisProcess)
+        return exitCodeFromInitCode(initCode);
     if (initCode == AppInitCode::kSentToRunningInstance) {
         std::printf("%s\n", app.handOverDelivered() ? "delivered" : "not delivered");
         return 0;

@@ -12,6 +12,7 @@
 #include <vqStandalone/application/appExitCode.h>
 #include <vqStandalone/application/launchPaths.h>
 
+#include <correctionEngine/commonTexts.h>
 #include <keys/xmlVocabulary.h>
 #include <processEngine/IProcessEngine.h>
 #include <storageLocation/storageLocation.h>
@@ -28,8 +29,10 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -130,6 +133,40 @@ QString optionsText(const CApplication::Options& options)
     return pairs.join(QLatin1Char(';'));
 }
 
+// While it lives, what the process writes to standard error goes into a file of its own.
+class CStandardErrorCapture
+{
+public:
+    CStandardErrorCapture()
+    {
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        if (m_file.open())
+            ::dup2(m_file.handle(), STDERR_FILENO);
+    }
+    ~CStandardErrorCapture() { restore(); }
+    // What was written since the capture began; standard error is the terminal's again.
+    QString text()
+    {
+        restore();
+        m_file.seek(0);
+        return QString::fromLocal8Bit(m_file.readAll());
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
+
 // Makes a small file; gives its absolute path, empty when it could not be written.
 QString touch(const QString& path)
 {
@@ -167,6 +204,8 @@ private slots:
     void sessionsFileIsRewrittenOrKept();
     void launchFilesOpenFolderImageOrBatch_data();
     void launchFilesOpenFolderImageOrBatch();
+    void refusedLaunchFilesAreNamed_data();
+    void refusedLaunchFilesAreNamed();
     void forwardedMessageOpensWhatExists_data();
     void forwardedMessageOpensWhatExists();
     void messageDuringModalDialogIsQueued();
@@ -325,10 +364,9 @@ void CApplicationTest::initCodes_data()
         << QStringList{QStringLiteral("/tmp/caf\uFFFD.jpg")} << true << 7 << 1 << 0
         << QStringLiteral("The name of the file \"caf\uFFFD.jpg\" holds bytes that are not UTF-8 text, so the file "
                           "cannot be opened by that name. Rename the file and open it again.");
-    QTest::newRow("an unknown option is named, nothing opens")
-        << QStringList{"--bogus-option", "x"} << true << 7 << 0 << 0
-        << "The command line holds an option the program does not know: --bogus-option. The options it takes are "
-           "listed by --help.";
+    // Refused on the terminal (tst_singleInstance reads it there): no box holds the launch.
+    QTest::newRow("an unknown option is refused, nothing opens")
+        << QStringList{"--bogus-option", "x"} << true << 7 << 0 << 0 << QString();
 }
 
 void CApplicationTest::initCodes()
@@ -625,6 +663,46 @@ void CApplicationTest::launchFilesOpenFolderImageOrBatch()
     QVERIFY(window->batches.isEmpty()); // the batch starts from the event loop
     QCoreApplication::processEvents();
     QCOMPARE(window->batches.isEmpty() ? 0 : window->batches.first().size(), batchSize);
+}
+
+void CApplicationTest::refusedLaunchFilesAreNamed_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<bool>("windowRefuses");
+    QTest::addColumn<QString>("reason"); // in the box and on standard error; empty: the window tells it
+    QTest::newRow("a missing file") << "gone.jpg" << false << false << commonTexts().fileNotFound;
+    QTest::newRow("a file of no type it opens") << "notes.txt" << true << false << commonTexts().unsupportedFileType;
+    QTest::newRow("a photo the window refuses") << "broken.jpg" << true << true << QString();
+}
+
+void CApplicationTest::refusedLaunchFilesAreNamed()
+{
+    // A file given at launch that cannot be opened: the box names it and says why, and the terminal
+    // the launch was typed in names it too; the start fails.
+    QFETCH(QString, name);
+    QFETCH(bool, exists);
+    QFETCH(bool, windowRefuses);
+    QFETCH(QString, reason);
+    delete app().mainWindow();
+    const QString path = m_files.filePath(name);
+    if (exists)
+        QVERIFY(QovTest::writeFile(path, "no picture here"));
+    CFakeHooks::s_openSucceeds = !windowRefuses;
+    // The window the refused start made goes with it: the next start makes its own.
+    const auto noWindow = qScopeGuard([] { delete app().mainWindow(); });
+    CStandardErrorCapture captured;
+    QCOMPARE(app().initialize({QStringLiteral("ztnv7"), path}), int(AppInitCode::kStartFailed));
+    const QString terminal = captured.text();
+    const QString named = QLatin1Char('"') + name + QLatin1Char('"');
+    QVERIFY2(terminal.contains(named), qPrintable(terminal));
+    if (windowRefuses) {
+        QVERIFY(m_boxTexts.isEmpty()); // the window's own message
+        return;
+    }
+    QCOMPARE(m_boxTexts.size(), 1);
+    QVERIFY2(m_boxTexts.first().contains(named) && m_boxTexts.first().contains(reason), qPrintable(m_boxTexts.first()));
+    QVERIFY2(terminal.contains(reason), qPrintable(terminal));
 }
 
 void CApplicationTest::forwardedMessageOpensWhatExists_data()

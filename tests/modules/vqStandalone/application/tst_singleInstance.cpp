@@ -63,6 +63,7 @@ private slots:
     void secondLaunchForwardsItsPathsAndExitsZero();
     void lockOfKilledInstanceIsTakenOver();
     void aboutAndHostLaunchesBesideARunningInstance();
+    void badOptionIsRefusedOnItsOwnTerminal();
     void stalledPeerDoesNotHoldUpTheFirstInstance();
     void oversizedAnnouncementIsDropped();
     void unusableLockFileIsReportedAsUnavailable();
@@ -123,6 +124,29 @@ void CSingleInstanceTest::aboutAndHostLaunchesBesideARunningInstance()
     QTest::qWait(200);
     firstOut += QString::fromUtf8(first->readAllStandardOutput());
     QVERIFY(!firstOut.contains(QStringLiteral("/photos/a.jpg")));
+    stopProbe(*first);
+}
+
+void CSingleInstanceTest::badOptionIsRefusedOnItsOwnTerminal()
+{
+    // A launch with an option the program does not know, beside a running instance: the refusal on
+    // its own standard error, an error exit code, no box, and nothing handed over.
+    QString firstOut;
+    auto first = startProbe({});
+    QVERIFY(waitForOutput(*first, firstOut, QStringLiteral("first")));
+
+    auto bad = startProbe({QStringLiteral("--bogus-option"), QStringLiteral("/photos/a.jpg")});
+    QVERIFY(bad->waitForFinished(15000));
+    QCOMPARE(bad->exitStatus(), QProcess::NormalExit);
+    QVERIFY(bad->exitCode() != 0);
+    const QString out = QString::fromUtf8(bad->readAllStandardOutput());
+    QVERIFY2(!out.contains(QStringLiteral("box:")), qPrintable(out));
+    QVERIFY2(!out.contains(QStringLiteral("delivered")), qPrintable(out));
+    const QString err = QString::fromUtf8(bad->readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral("The command line holds an option the program does not know: --bogus-option.")),
+             qPrintable(err));
+    firstOut += QString::fromUtf8(first->readAllStandardOutput());
+    QVERIFY(!firstOut.contains(QStringLiteral("received:")));
     stopProbe(*first);
 }
 

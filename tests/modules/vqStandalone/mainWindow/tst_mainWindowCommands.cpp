@@ -10,6 +10,7 @@
 #include <FilmStrip/FilmView.h>
 #include <FilmStrip/FilmWidget.h>
 #include <FilmStrip/filmRoles.h>
+#include <correctionEngine/commonTexts.h>
 #include <imageComparison.h>
 #include <settingWidget/SettingsWidget.h>
 #include <vqZoomController/ZoomController.h>
@@ -43,7 +44,9 @@ private slots:
     void tabSwitchByTheUserIsOneStep();
     void quickFilmClicksAreAStepEach();
     void openAndCloseShowThePhotoInTheWindow();
+    void unsupportedFileKeepsThePhoto_data();
     void unsupportedFileKeepsThePhoto();
+    void damagedPhotoOpensAndSaysSo();
     void questionAnswersDecideTheOpen_data();
     void questionAnswersDecideTheOpen();
     void closingTheWindowAsksAboutChanges_data();
@@ -185,16 +188,54 @@ void CMainWindowCommandsTest::openAndCloseShowThePhotoInTheWindow()
         QVERIFY2(!QovTest::windowAction(window, name)->isEnabled(), name);
 }
 
+void CMainWindowCommandsTest::unsupportedFileKeepsThePhoto_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("not a photo") << "notes.txt" << true << QByteArray("no picture here")
+                                 << commonTexts().unsupportedFileType;
+    QTest::newRow("an empty file") << "empty.jpg" << true << QByteArray() << commonTexts().emptyFile;
+    QTest::newRow("a missing file") << "gone.jpg" << false << QByteArray() << commonTexts().fileNotFound;
+}
+
 void CMainWindowCommandsTest::unsupportedFileKeepsThePhoto()
 {
+    // A file that is no photo the program opens: the message names it and says why, and the photo stays.
+    QFETCH(QString, name);
+    QFETCH(bool, exists);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
-    const QString notAPhoto = dir.filePath(QStringLiteral("notes.txt"));
-    QVERIFY(QovTest::writeFile(notAPhoto, "no picture here"));
+    const QString notAPhoto = dir.filePath(name);
+    if (exists)
+        QVERIFY(QovTest::writeFile(notAPhoto, content));
     QovTest::CModalAnswerer answerer;
-    answerer.press(QMessageBox::Ok, QStringLiteral("this file type is not supported"));
+    answerer.press(QMessageBox::Ok, QLatin1Char('"') + name + QLatin1Char('"'));
     m_session.window->onOpen(notAPhoto);
     QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    QVERIFY2(answerer.texts().first().contains(reason), qPrintable(answerer.texts().first()));
     QCOMPARE(m_session.window->openedPath(), QovTest::CProgramSession::photoPath(kJpeg));
+    QVERIFY(!m_session.window->afterPixmap().isNull());
+}
+
+void CMainWindowCommandsTest::damagedPhotoOpensAndSaysSo()
+{
+    // A JPEG whose image data is broken half way: it opens with what could be read, and the window says
+    // the file is damaged and part of the picture is missing, naming it.
+    QByteArray bytes = QovTest::readFile(QovTest::CProgramSession::photoPath(kJpeg));
+    QVERIFY(bytes.size() > 8000);
+    bytes.replace(bytes.size() / 2, 2000, QByteArray(2000, '\0'));
+    QTemporaryDir dir;
+    const QString damaged = dir.filePath(QStringLiteral("damaged.jpg"));
+    QVERIFY(QovTest::writeFile(damaged, bytes));
+    QovTest::CModalAnswerer answerer;
+    answerer.press(QMessageBox::Ok, QStringLiteral("\"damaged.jpg\" is damaged"));
+    QVERIFY(m_session.open(damaged));
+    QTRY_VERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    QVERIFY2(answerer.texts().first().contains(QLatin1String("part of the picture")), qPrintable(answerer.texts().first()));
+    QCOMPARE(m_session.window->openedPath(), damaged);
     QVERIFY(!m_session.window->afterPixmap().isNull());
 }
 
