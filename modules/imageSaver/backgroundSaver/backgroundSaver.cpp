@@ -164,7 +164,16 @@ void CBackgroundSaver::startSaver()
         return;
     }
     m_exchange = new IPC::CDataExchange(m_transport.get(), IPC::kImageSaverId, this);
-    connect(m_exchange, &IPC::CDataExchange::commandReceived, this, &CBackgroundSaver::onCommand);
+    connect(m_exchange, &IPC::CDataExchange::commandReceived, this,
+            [this, exchange = m_exchange](const IPC::CJSonProtocolData& command) {
+                // What the link of a saver that has ended still held is read after its end was
+                // handled: only the end of a file is news then (it may have landed after all),
+                // its progress or its start are not.
+                if (exchange == m_exchange)
+                    onCommand(command);
+                else if (command.getDataId() == kFileProcessingFinishedCommand)
+                    onFileFinished(command);
+            });
     connect(m_exchange, &IPC::CDataExchange::sendingErrorOccurred, this,
             [](const QString& text) { LOG_E("CBackgroundSaver gate error: " << text); });
     connect(m_exchange, &IPC::CDataExchange::readingErrorOccurred, this,

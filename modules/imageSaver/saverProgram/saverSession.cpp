@@ -26,8 +26,11 @@ namespace {
 constexpr int kFinishRunningMs = 300000;
 // How long stopped files may take to end.
 constexpr int kStopRunningMs = 10000;
-// Progress within the running files goes out at most this often.
+// Progress within the running files goes out at most this often, unless
+// they went this many percent further since the last report: a file quicker
+// than the interval still shows how far it is, step by step.
 constexpr int kProgressIntervalMs = 100;
+constexpr double kProgressStepPercent = 10;
 // Overrides how many files are written at once (at least one), whatever the
 // cores; the memory cap still holds.
 constexpr char kFilesAtOnceVariable[] = "QOV_SAVER_FILES_AT_ONCE";
@@ -275,12 +278,13 @@ void CSaverSession::onJobProgressed(CFileSave* job, double percent)
     if (!m_runningPercent.contains(job))
         return;
     m_runningPercent[job] = std::clamp(percent, 0.0, 100.0);
-    if (m_ending || m_progressThrottle.isActive())
+    if (m_ending)
         return;
-    // At once after a quiet while, else once the interval is over.
-    if (!m_progressSent.isValid() || m_progressSent.elapsed() >= kProgressIntervalMs)
+    // At once after a quiet while or a step further, else once the interval is over.
+    if (!m_progressSent.isValid() || m_progressSent.elapsed() >= kProgressIntervalMs
+        || runningPercent() - m_percentSent >= kProgressStepPercent)
         sendProgress();
-    else
+    else if (!m_progressThrottle.isActive())
         m_progressThrottle.start(int(kProgressIntervalMs - m_progressSent.elapsed()));
 }
 
@@ -339,12 +343,18 @@ void CSaverSession::crash()
     std::raise(SIGSEGV);
 }
 
+double CSaverSession::runningPercent() const
+{
+    double percent = 0;
+    for (const double running : std::as_const(m_runningPercent))
+        percent += running;
+    return percent;
+}
+
 void CSaverSession::sendProgress()
 {
     m_progressThrottle.stop();
     m_progressSent.start();
-    double percent = 0;
-    for (const double running : std::as_const(m_runningPercent))
-        percent += running;
-    m_exchange->sendCommand(progressCommand(percent, m_processedCount, m_totalCount));
+    m_percentSent = runningPercent();
+    m_exchange->sendCommand(progressCommand(m_percentSent, m_processedCount, m_totalCount));
 }

@@ -5,7 +5,8 @@
 // stays within the cap and their threads within the cores: a file alone in
 // this process on every core, files side by side in helper processes, each on
 // its share of the cores), and reports each file's start, its progress and
-// its end. The work ends
+// its end (how far the running files are: at most every tenth of a second,
+// and at once whenever they went a tenth of the way further). The work ends
 // with a progress of TotalCount 0. A cancel drops the files not yet started
 // (each reported canceled); the files already running go on to their end,
 // as a save the user asked for. A quit, or the main program's end (its link
@@ -57,6 +58,7 @@ private:
     void endSession(const QString& reason);
     void crash();
     // The progress of the running files: the sum of their percentages.
+    double runningPercent() const;
     void sendProgress();
 
     IPC::CTcpTransport& m_transport;
@@ -83,9 +85,10 @@ private:
     int m_totalCount = 0;
     bool m_ending = false;
     bool m_startScheduled = false;
-    // Progress within files is sent at most every so often.
+    // Progress within files is sent at most every so often, or a step further.
     QTimer m_progressThrottle;
     QElapsedTimer m_progressSent;
+    double m_percentSent = 0;
     // How long the running files may take to land once the program is to end.
     QTimer m_finishWatchdog;
     // How long cancelled files may take to stop after that.

@@ -482,22 +482,28 @@ void TestBackgroundSaver::picturesAreTheEditorsWhateverRunsThem()
 void TestBackgroundSaver::progressWithinLargeFiles_data()
 {
     QTest::addColumn<QByteArray>("filesAtOnce");
-    QTest::newRow("in the saver's process") << QByteArray("1");
-    QTest::newRow("in a helper") << QByteArray("2");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("in the saver's process") << QByteArray("1") << QSize(5760, 4320);
+    QTest::newRow("in a helper") << QByteArray("2") << QSize(5760, 4320);
+    // Written in less time than the saver waits between two reports.
+    QTest::newRow("quicker than the reports' interval") << QByteArray("1") << QSize(1024, 768);
 }
 
 // A large file reports how far it is while it is written, not only at its
 // start and end, so the strip's bar and time left move; also when a helper
-// writes it. A small file goes first (beside the large one, in a helper too):
-// once it is done, only the large one runs.
+// writes it, and however quickly it is written: the saver reports each tenth
+// of the way. A small file goes first (beside the large one, in a helper too,
+// a hundred and fifty times less work): once it is done, only the large one
+// runs. The test waits for the report it looks for, whenever it comes.
 void TestBackgroundSaver::progressWithinLargeFiles()
 {
     QFETCH(QByteArray, filesAtOnce);
+    QFETCH(QSize, size);
     qputenv(kFilesAtOnceVariable, filesAtOnce);
     ApplicationCommand::BatchFilesData files = batch(1, kSmallPhoto);
     const QString large = m_inputs + QStringLiteral("/large.jpg");
     QVERIFY(QImage(QovTest::testDataDir() + QStringLiteral("/photos/") + QLatin1String(kLargerPhoto))
-                .scaled(QSize(5760, 4320), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                 .save(large, "JPEG", 90));
     files.inputFiles << large;
     files.outputFiles << m_outputs + QStringLiteral("/large.jpg");
@@ -509,9 +515,10 @@ void TestBackgroundSaver::progressWithinLargeFiles()
     });
     QSignalSpy finished(m_saver.get(), &CBackgroundSaver::backgroundProcessingFinished);
     m_saver->saveBatchAsJpeg(files, 90);
-    QTRY_VERIFY_WITH_TIMEOUT(finished.count() > 0, kSaveWaitMs);
-    QCOMPARE(QImage(files.outputFiles.last()).size(), QSize(5760, 4320));
+    QTRY_VERIFY2_WITH_TIMEOUT(!withinLarge.isEmpty() || finished.count() > 0, "no report came", kSaveWaitMs);
     QVERIFY2(!withinLarge.isEmpty(), "no progress within the large file");
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() > 0, kSaveWaitMs);
+    QCOMPARE(QImage(files.outputFiles.last()).size(), size);
     QVERIFY(std::is_sorted(withinLarge.cbegin(), withinLarge.cend()));
 }
 
