@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
+
 namespace QovTest {
 
 bool writeFile(const QString& path, const QByteArray& content)
@@ -22,6 +24,26 @@ QByteArray readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool changeFromOutside(const QString& path, EOutsideChange change, const QString& other)
+{
+    switch (change) {
+    case EOutsideChange::RenamedOver: {
+        // Put whole beside it first, as such programs do, then renamed over it in one step.
+        const QString arriving = QFileInfo(path).absolutePath() + QStringLiteral("/.arriving-")
+                                 + QFileInfo(path).fileName();
+        return QFile::copy(other, arriving)
+               && std::rename(QFile::encodeName(arriving).constData(), QFile::encodeName(path).constData()) == 0;
+    }
+    case EOutsideChange::CopiedOnto: {
+        const QByteArray bytes = readFile(other);
+        return !bytes.isEmpty() && writeFile(path, bytes);
+    }
+    case EOutsideChange::Removed:
+        return QFile::remove(path);
+    }
+    return false;
 }
 
 QString readTextFile(const QString& path)

@@ -78,26 +78,12 @@ CStatus unknownFormat()
     return CStatus::failure(EStatusCode::UnknownFormat, "not a JPEG, TIFF or camera raw file");
 }
 
-// Reads the XMP sidecar beside `path`: "name.xmp" first, then "name.ext.xmp".
+// Reads the XMP sidecar beside `path` (xmpSidecarPath), when there is one.
 void applySidecar(const std::string& path, CMetadata& metadata)
 {
-    std::vector<std::string> candidates;
-    const size_t slash = path.find_last_of('/');
-    const size_t dot = path.find_last_of('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
-        candidates.push_back(path.substr(0, dot) + ".xmp");
-        candidates.push_back(path.substr(0, dot) + ".XMP");
-    }
-    candidates.push_back(path + ".xmp");
-    for (const auto& candidate : candidates) {
-        struct stat info
-        {
-        };
-        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-            readXmpSidecar(candidate, metadata);
-            return;
-        }
-    }
+    const std::string sidecar = xmpSidecarPath(path);
+    if (!sidecar.empty())
+        readXmpSidecar(sidecar, metadata);
 }
 
 CStatus checkInput(const uint8_t* data, size_t size)
@@ -152,6 +138,26 @@ CStatus withPathContext(const std::string& path, CStatus status)
 }
 
 } // namespace
+
+std::string xmpSidecarPath(const std::string& path)
+{
+    std::vector<std::string> candidates;
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+        candidates.push_back(path.substr(0, dot) + ".xmp");
+        candidates.push_back(path.substr(0, dot) + ".XMP");
+    }
+    candidates.push_back(path + ".xmp");
+    for (const auto& candidate : candidates) {
+        struct stat info
+        {
+        };
+        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            return candidate;
+    }
+    return std::string();
+}
 
 const char* statusCodeName(EStatusCode code)
 {

@@ -6,14 +6,18 @@
 
 #include <Qov/ImageFramework.h>
 #include <Qov/Progress.h>
+#include <Qov/SourceIdentity.h>
 
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTransform>
 #include <algorithm>
 #include <exiv2/exiv2.hpp>
+#include <fcntl.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <thread>
+#include <time.h>
 
 using namespace Qov;
 using ImageTest::CRelease;
@@ -44,6 +48,9 @@ private slots:
     void cancelledLoadReturnsNothing();
     void blacklistedBodyIsRefused();
     void xmpSidecarOnlyWithOption();
+    void sourceRecordSeesEveryChange_data();
+    void sourceRecordSeesEveryChange();
+    void sourceRecordTravelsAsText();
     void mirroredQuarterTurnOrientations_data();
     void mirroredQuarterTurnOrientations();
     void saveThenReload_data();
@@ -443,6 +450,139 @@ void CImageLoadingTest::xmpSidecarOnlyWithOption()
     CRelease releaseSidecar{withSidecar};
     QVERIFY(withSidecar);
     QCOMPARE(*Metadata::GetOutputOrientation(withSidecar->GetMetadata()), std::string("90CW"));
+}
+
+namespace {
+
+constexpr char kSidecarText[] = "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+                                "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description "
+                                "xmlns:tiff='http://ns.adobe.com/tiff/1.0/' tiff:Orientation='6'/></rdf:RDF>"
+                                "</x:xmpmeta>";
+
+// Sets a file's modification time back to `time` (its change time moves on all the same).
+bool setModified(const QString& path, const timespec& time)
+{
+    const timespec times[2] = {{0, UTIME_OMIT}, time};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+// True once the clock the file system stamps times with is past `time`.
+bool coarseClockPassed(const timespec& time)
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return now.tv_sec > time.tv_sec || (now.tv_sec == time.tv_sec && now.tv_nsec > time.tv_nsec);
+}
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat info
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+} // namespace
+
+void CImageLoadingTest::sourceRecordSeesEveryChange_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("seen");
+    QTest::newRow("read again, nothing changed") << "none" << int(ESourceChange::None);
+    QTest::newRow("another photo renamed over it") << "renamed over" << int(ESourceChange::FileChanged);
+    QTest::newRow("another photo copied onto the same file") << "copied onto" << int(ESourceChange::FileChanged);
+    // The same size and modification time: only its change time tells.
+    QTest::newRow("rewritten with its size and modification time kept")
+        << "rewritten in place" << int(ESourceChange::FileChanged);
+    // Content is not compared: a touch counts as a change.
+    QTest::newRow("touched") << "touched" << int(ESourceChange::FileChanged);
+    QTest::newRow("removed") << "removed" << int(ESourceChange::FileGone);
+    QTest::newRow("a folder in its place") << "folder" << int(ESourceChange::FileGone);
+    QTest::newRow("a sidecar appeared") << "sidecar appeared" << int(ESourceChange::SidecarChanged);
+    QTest::newRow("its sidecar rewritten") << "sidecar rewritten" << int(ESourceChange::SidecarChanged);
+    QTest::newRow("its sidecar removed") << "sidecar removed" << int(ESourceChange::SidecarChanged);
+}
+
+void CImageLoadingTest::sourceRecordSeesEveryChange()
+{
+    // The record taken before a read tells the file read from every other one at its path: another
+    // program's rename over it, copy onto it (the same inode), rewrite, touch or removal, and a
+    // sidecar (which a read takes the description from) that appeared, changed or went.
+    QFETCH(QString, change);
+    QFETCH(int, seen);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("shot.jpg");
+    const QString sidecar = folder.filePath("shot.xmp");
+    const QString other = QString::fromStdString(photo("canon_powershot_a85_orient8.jpg"));
+    QVERIFY(QFile::copy(QString::fromStdString(photo("canon_eos_6d_adobergb_small.jpg")), path));
+    if (change.startsWith(QLatin1String("sidecar")) && change != QLatin1String("sidecar appeared"))
+        QVERIFY(QovTest::writeFile(sidecar, kSidecarText));
+    const std::optional<CSourceIdentity> opened = sourceIdentityOf(path.toStdString());
+    QVERIFY(opened);
+    QCOMPARE(QString::fromStdString(opened->sidecarPath), QFile::exists(sidecar) ? sidecar : QString());
+    Dictionary options;
+    options.SetValueForKey(kImageLoadOptionXMPSidecar, Value(true));
+    ImageStatus status;
+    Image* read = LoadFullImage(path.toStdString(), options, status);
+    CRelease releaseRead{read};
+    QVERIFY(read);
+    // The file system stamps times from a coarse clock: every change comes once it has moved on.
+    QTRY_VERIFY_WITH_TIMEOUT(coarseClockPassed(opened->file.changed), 5000);
+    const QByteArray original = QovTest::readFile(path);
+    if (change == QLatin1String("renamed over")) {
+        QVERIFY(QovTest::changeFromOutside(path, QovTest::EOutsideChange::RenamedOver, other));
+    } else if (change == QLatin1String("copied onto")) {
+        const ino_t inode = inodeOf(path);
+        QVERIFY(QovTest::changeFromOutside(path, QovTest::EOutsideChange::CopiedOnto, other));
+        QCOMPARE(inodeOf(path), inode);
+    } else if (change == QLatin1String("rewritten in place")) {
+        QByteArray changed = original;
+        changed[changed.size() / 2] = char(~changed.at(changed.size() / 2));
+        QVERIFY(QovTest::writeFile(path, changed));
+        QVERIFY(setModified(path, opened->file.modified));
+        QCOMPARE(QFileInfo(path).size(), qint64(opened->file.size));
+    } else if (change == QLatin1String("touched")) {
+        timespec later = opened->file.modified;
+        later.tv_sec += 10;
+        QVERIFY(setModified(path, later));
+        QCOMPARE(QovTest::readFile(path), original);
+    } else if (change == QLatin1String("removed")) {
+        QVERIFY(QovTest::changeFromOutside(path, QovTest::EOutsideChange::Removed));
+    } else if (change == QLatin1String("folder")) {
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkdir(path));
+    } else if (change == QLatin1String("sidecar appeared") || change == QLatin1String("sidecar rewritten")) {
+        QVERIFY(QovTest::writeFile(sidecar, QByteArray(kSidecarText).replace("'6'", "'8'")));
+    } else if (change == QLatin1String("sidecar removed")) {
+        QVERIFY(QFile::remove(sidecar));
+    }
+    QCOMPARE(int(checkUnchanged(path.toStdString(), *opened)), seen);
+    QCOMPARE(isOtherFile(ESourceChange(seen)),
+             seen == int(ESourceChange::FileChanged) || seen == int(ESourceChange::FileGone));
+}
+
+void CImageLoadingTest::sourceRecordTravelsAsText()
+{
+    // A record sent to another process reads back as itself, its sidecar's path with spaces and
+    // bars included; a line that is not a record reads as none.
+    QTemporaryDir folder;
+    const QString path = folder.filePath("a | b.jpg");
+    QVERIFY(QFile::copy(QString::fromStdString(photo("canon_eos_6d_adobergb_small.jpg")), path));
+    QVERIFY(QovTest::writeFile(folder.filePath("a | b.xmp"), kSidecarText));
+    const std::optional<CSourceIdentity> record = sourceIdentityOf(path.toStdString());
+    QVERIFY(record);
+    QVERIFY(!record->sidecarPath.empty());
+    const std::string text = sourceIdentityText(*record);
+    const std::optional<CSourceIdentity> back = sourceIdentityFromText(text);
+    QVERIFY(back);
+    QVERIFY(*back == *record);
+    QCOMPARE(int(checkUnchanged(path.toStdString(), *back)), int(ESourceChange::None));
+    for (const std::string& broken :
+         {std::string(), std::string("source1"), text.substr(0, text.find('|')),
+          std::string("source2") + text.substr(7), std::string("source1 1 2 3 4 99999999999 6 7 0 0 0 0 0 0 0|"),
+          std::string("source1 a b c|x")})
+        QVERIFY2(!sourceIdentityFromText(broken), broken.c_str());
+    QVERIFY(!sourceIdentityOf(folder.filePath("missing.jpg").toStdString()));
 }
 
 namespace {

@@ -86,6 +86,9 @@ CStatus readMetadata(const uint8_t* data, size_t size, CMetadata& metadata);
 CStatus readMakerRenderingOfFile(const std::string& path, CMetadata& metadata);
 // Fills metadata from an EXIF blob in TIFF byte form (as CMetadata::exif holds it); the blob is kept.
 CStatus metadataFromExif(const std::vector<uint8_t>& exif, CMetadata& metadata);
+// The XMP sidecar a load with readXmpSidecar reads for the file at `path`: "<path minus suffix>.xmp"
+// (or ".XMP"), else "<path>.xmp", the first that is a regular file; empty when there is none.
+std::string xmpSidecarPath(const std::string& path);
 // Reads an XMP sidecar and applies it over metadata (date, orientation, make, model, lens).
 CStatus readXmpSidecar(const std::string& sidecarPath, CMetadata& metadata);
 // Builds an EXIF blob (TIFF byte form) from an XMP packet, with the given pixel size and orientation
