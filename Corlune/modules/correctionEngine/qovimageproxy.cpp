@@ -21,6 +21,15 @@ CQovImageProxy::CQovImageProxy(Qov::Image* image, const QString& filePath)
     ASSERT_X(m_image, "Image is null");
 }
 
+CQovImageProxy::CQovImageProxy(Qov::Image* image, const QString& filePath,
+                               const std::optional<Qov::CSourceIdentity>& source)
+    : m_image(image)
+    , m_filePath(filePath)
+    , m_source(source)
+{
+    ASSERT_X(m_image, "Image is null");
+}
+
 CQovImageProxy::~CQovImageProxy()
 {
     m_metadataOverride.reset();

@@ -12,6 +12,7 @@
 #include <correctionEngine/ImageOrientation.h>
 
 #include <Qov/Metadata.h>
+#include <Qov/SourceIdentity.h>
 
 #include <QDateTime>
 #include <QMetaType>
@@ -35,6 +36,8 @@ public:
     // null image is logged ("Image is null"); the proxy is made all the same.
     explicit CQovImageProxy(Qov::Image* image);
     CQovImageProxy(Qov::Image* image, const QString& filePath);
+    // An image read from filePath, with the record of the file the read took.
+    CQovImageProxy(Qov::Image* image, const QString& filePath, const std::optional<Qov::CSourceIdentity>& source);
     // Releases the image's reference.
     ~CQovImageProxy();
     CQovImageProxy(const CQovImageProxy&) = delete;
@@ -44,6 +47,9 @@ public:
     Qov::Image* image() const { return m_image; }
     // Empty for an image made in memory.
     const QString& filePath() const { return m_filePath; }
+    // The record of filePath() as it was read (Qov/SourceIdentity.h); none for an image made in
+    // memory, or when the file could not be described.
+    const std::optional<Qov::CSourceIdentity>& sourceIdentity() const { return m_source; }
 
     // The image's own metadata, or one shared empty metadata when it has
     // none; never null. Valid while the image lives (the empty one: always).
@@ -70,6 +76,7 @@ public:
 private:
     Qov::Image* m_image;
     QString m_filePath;
+    std::optional<Qov::CSourceIdentity> m_source;
     MetadataPtr m_metadataOverride;
 };
 

@@ -68,7 +68,8 @@ IPC::CJSonProtocolData batchCommand(const BatchFilesData& files, int jpegQuality
 
 IPC::CJSonProtocolData fileProcessCommand(const QString& inputFile, const QString& outputFile,
                                           const Qov::Dictionary& dictionary, int jpegQuality, bool tiff8Bit,
-                                          bool tiffCompression, const QString& cafFile)
+                                          bool tiffCompression, const QString& cafFile,
+                                          const Qov::CSourceIdentity& source)
 {
     IPC::CJSonProtocolData command(kFileProcessCommand);
     command.addKey(kJpegQualityKey, jpegQuality);
@@ -78,7 +79,17 @@ IPC::CJSonProtocolData fileProcessCommand(const QString& inputFile, const QStrin
     command.addKey(kInputFileNameKey, inputFile);
     command.addKey(kOutputFileNameKey, outputFile);
     command.addKey(kCafFileNameKey, cafFile);
+    command.addKey(kSourceIdentityKey, QString::fromStdString(Qov::sourceIdentityText(source)));
     return command;
+}
+
+std::optional<Qov::CSourceIdentity> commandSourceIdentity(const IPC::CJSonProtocolData& command)
+{
+    bool present = false;
+    const QVariant value = command.getKey(kSourceIdentityKey, &present);
+    if (!present || value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    return Qov::sourceIdentityFromText(value.toString().toStdString());
 }
 
 IPC::CJSonProtocolData plainCommand(const QString& dataId)
@@ -120,7 +131,7 @@ SaveErrorCode finishedErrorCode(const IPC::CJSonProtocolData& finished)
     const bool isNumber = value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Double;
     const double number = isNumber ? value.toDouble() : -1;
     const int code = static_cast<int>(number);
-    if (!present || !isNumber || code != number || code < NoError || code > OperationCanceled) {
+    if (!present || !isNumber || code != number || code < NoError || code > kLastSaveErrorCode) {
         LOG_W("finishedErrorCode: a finished file without a valid error code counts as failed");
         return ProcessingError;
     }

@@ -8,6 +8,7 @@
 #include "jsonProtocolData.h"
 
 #include <Qov/Dictionary.h>
+#include <Qov/SourceIdentity.h>
 
 #include <QList>
 #include <QString>
@@ -39,6 +40,9 @@ inline const QString kProgressCountKey = QStringLiteral("ProgressCount");
 inline const QString kProcessedCountKey = QStringLiteral("ProcessedCount");
 inline const QString kTotalCountKey = QStringLiteral("TotalCount");
 inline const QString kReplaceableOutputsKey = QStringLiteral("ReplaceableOutputs");
+// The record of the photo the window opened (Qov/SourceIdentity.h, as text): the saver reads the
+// photo again and renders it only while it is still that file.
+inline const QString kSourceIdentityKey = QStringLiteral("SourceIdentity");
 
 // The result of saving one file; anything but NoError is a failure.
 enum SaveErrorCode
@@ -51,7 +55,11 @@ enum SaveErrorCode
     DestinationFolderNotFound = 5,
     ProcessingError = 6,
     OperationCanceled = 7,
+    // The photo is no longer the file the window opened: another program wrote, replaced or
+    // removed it (or its sidecar) since, so reading it again would render another picture.
+    InputFileChanged = 8,
 };
+inline constexpr SaveErrorCode kLastSaveErrorCode = InputFileChanged;
 
 // The files of a batch, one entry per file in each list.
 struct BatchFilesData
@@ -76,9 +84,13 @@ std::optional<Qov::Dictionary> dictionaryFromString(const QString& text);
 // ---- Commands of the main program ----
 // A TIFF batch (jpegQuality -1) never compresses.
 IPC::CJSonProtocolData batchCommand(const BatchFilesData& files, int jpegQuality, bool tiff8Bit);
+// source: the record of inputFile as the window read it.
 IPC::CJSonProtocolData fileProcessCommand(const QString& inputFile, const QString& outputFile,
                                           const Qov::Dictionary& dictionary, int jpegQuality, bool tiff8Bit,
-                                          bool tiffCompression, const QString& cafFile);
+                                          bool tiffCompression, const QString& cafFile,
+                                          const Qov::CSourceIdentity& source);
+// The record a file command carries; none when it carries none or no valid one.
+std::optional<Qov::CSourceIdentity> commandSourceIdentity(const IPC::CJSonProtocolData& command);
 IPC::CJSonProtocolData plainCommand(const QString& dataId);
 
 // ---- Answers of the saver ----

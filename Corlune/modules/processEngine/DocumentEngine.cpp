@@ -84,10 +84,22 @@ void CDocumentEngine::close()
 
 // ---- Saving ------------------------------------------------------------------
 
+SSaveSource CDocumentEngine::saveSource() const
+{
+    return m_saving->saveSource();
+}
+
 void CDocumentEngine::saveOpenedFile(const QString& path, int jpgCompression, bool tiffCompress, bool tiffConvert,
                                      Qov::FileFormat fileFormat, IExternalImageSaver* pExternalSaver)
 {
     m_saving->saveOpenedFile(path, jpgCompression, tiffCompress, tiffConvert, fileFormat, pExternalSaver);
+}
+
+void CDocumentEngine::saveOpenedFile(const SSaveSource& source, const QString& path, int jpgCompression,
+                                     bool tiffCompress, bool tiffConvert, Qov::FileFormat fileFormat,
+                                     IExternalImageSaver* pExternalSaver)
+{
+    m_saving->saveOpenedFile(source, path, jpgCompression, tiffCompress, tiffConvert, fileFormat, pExternalSaver);
 }
 
 bool CDocumentEngine::saveOpenedFileSync(const QString& path, int jpgCompression, bool tiffCompress, bool tiffConvert,

@@ -11,6 +11,7 @@
 
 #include <processEngine/ProcessEngineResults.h>
 #include <processEngine/TaskResultReceivers.h>
+#include <processEngine/saveSource.h>
 
 #include <correctionEngine/CETypedef.h>
 #include <correctionEngine/qovimageproxy.h>
@@ -78,8 +79,13 @@ public:
     void close();
 
     // ---- Saving ----
+    // What a save of the open photo renders, taken now (saveSource.h).
+    SSaveSource saveSource() const;
     void saveOpenedFile(const QString& path, int jpgCompression, bool tiffCompress, bool tiffConvert,
                         Qov::FileFormat fileFormat, IExternalImageSaver* pExternalSaver = nullptr);
+    // A save asked for earlier, of the source taken then: it renders that photo, or fails.
+    void saveOpenedFile(const SSaveSource& source, const QString& path, int jpgCompression, bool tiffCompress,
+                        bool tiffConvert, Qov::FileFormat fileFormat, IExternalImageSaver* pExternalSaver);
     // Waits at most kSyncSaveTimeoutMs; false at once without an image or a path.
     bool saveOpenedFileSync(const QString& path, int jpgCompression, bool tiffCompress, bool tiffConvert,
                             Qov::FileFormat fileFormat, bool bBlockUserInput);

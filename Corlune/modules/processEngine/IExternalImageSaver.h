@@ -6,6 +6,7 @@
 // whether the file was really written.
 
 #include <Qov/Dictionary.h>
+#include <Qov/SourceIdentity.h>
 
 #include <QObject>
 #include <QString>
@@ -28,9 +29,12 @@ public:
     virtual ~IExternalImageSaver() = default;
 
     // Starts rendering sourcePath with the dictionary and writing targetPath.
-    // cafModulePath is empty when no calibration module is loaded.
+    // cafModulePath is empty when no calibration module is loaded. source: the
+    // record of sourcePath as the photo was read; the saver renders the file
+    // only while it is still that one, and reports it changed otherwise.
     virtual void saveImage(const QString& sourcePath, const QString& targetPath, const Qov::Dictionary& dictionary,
-                           int jpegQuality, bool tiffConvert, bool tiffCompress, const QString& cafModulePath) = 0;
+                           int jpegQuality, bool tiffConvert, bool tiffCompress, const QString& cafModulePath,
+                           const Qov::CSourceIdentity& source) = 0;
     // Null for a saver that cannot report the end of a file.
     virtual CExternalImageSaverNotifier* notifier() = 0;
 };

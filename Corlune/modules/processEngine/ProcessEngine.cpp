@@ -438,6 +438,18 @@ void CProcessEngine::saveOpenedFile(const QString& path, int jpgCompression, boo
     m_core->saveOpenedFile(path, jpgCompression, tiffCompress, tiffConvert, fileFormat, pExternalSaver);
 }
 
+SSaveSource CProcessEngine::saveSource() const
+{
+    return m_core->saveSource();
+}
+
+void CProcessEngine::saveOpenedFile(const SSaveSource& source, const QString& path, int jpgCompression,
+                                    bool tiffCompress, bool tiffConvert, Qov::FileFormat fileFormat,
+                                    IExternalImageSaver* pExternalSaver)
+{
+    m_core->saveOpenedFile(source, path, jpgCompression, tiffCompress, tiffConvert, fileFormat, pExternalSaver);
+}
+
 bool CProcessEngine::saveOpenedFileSync(const QString& path, int jpgCompression, bool tiffCompress, bool tiffConvert,
                                         Qov::FileFormat fileFormat, bool bBlockUserInput)
 {

@@ -15,6 +15,7 @@
 #include <processEngine/ProcessEngineResults.h>
 #include <processEngine/TaskResultReceivers.h>
 #include <processEngine/engine/IDocumentViews.h>
+#include <processEngine/saveSource.h>
 
 #include <correctionEngine/ImageOrientation.h>
 #include <correctionEngine/qovimageproxy.h>
@@ -172,6 +173,11 @@ public slots:
 
     void saveOpenedFile(const QString& path, int jpgCompression, bool tiffCompress, bool tiffConvert,
                         Qov::FileFormat fileFormat, IExternalImageSaver* pExternalSaver = nullptr) override;
+    // What a save of the open photo renders, taken now, and a save of a source taken earlier: it
+    // renders that photo or fails, whatever photo is open by then (saveSource.h).
+    SSaveSource saveSource() const;
+    void saveOpenedFile(const SSaveSource& source, const QString& path, int jpgCompression, bool tiffCompress,
+                        bool tiffConvert, Qov::FileFormat fileFormat, IExternalImageSaver* pExternalSaver);
     bool saveOpenedFileSync(const QString& path, int jpgCompression, bool tiffCompress, bool tiffConvert,
                             Qov::FileFormat fileFormat, bool bBlockUserInput) override;
     PixelDataPtr processOpenedImageForPS() override;

@@ -105,7 +105,11 @@ int main(int argc, char* argv[])
         if (startedMs < 0)
             startedMs = clock.elapsed();
     });
-    saver.saveImage(photo, outFolder + QStringLiteral("/first.jpg"), look, 90, false, false, QString());
+    // The record of the photo as the window would have read it.
+    const std::optional<Qov::CSourceIdentity> read = Qov::sourceIdentityOf(photo.toStdString());
+    if (!read)
+        return 1;
+    saver.saveImage(photo, outFolder + QStringLiteral("/first.jpg"), look, 90, false, false, QString(), *read);
     if (!QovBench::waitForFiles(saver, 1, failed))
         return 1;
     const qint64 firstMs = clock.elapsed();
@@ -113,7 +117,8 @@ int main(int argc, char* argv[])
     QList<qint64> singles;
     for (int i = 0; i < 3; ++i) {
         clock.restart();
-        saver.saveImage(photo, outFolder + QStringLiteral("/single%1.jpg").arg(i), look, 90, false, false, QString());
+        saver.saveImage(photo, outFolder + QStringLiteral("/single%1.jpg").arg(i), look, 90, false, false, QString(),
+                        *read);
         if (!QovBench::waitForFiles(saver, 1, failed))
             return 1;
         singles << clock.elapsed();
@@ -122,7 +127,8 @@ int main(int argc, char* argv[])
 
     clock.restart();
     for (int i = 0; i < 4; ++i)
-        saver.saveImage(photo, outFolder + QStringLiteral("/batch%1.jpg").arg(i), look, 90, false, false, QString());
+        saver.saveImage(photo, outFolder + QStringLiteral("/batch%1.jpg").arg(i), look, 90, false, false, QString(),
+                        *read);
     if (!QovBench::waitForFiles(saver, 4, failed))
         return 1;
     const qint64 batchMs = clock.elapsed();

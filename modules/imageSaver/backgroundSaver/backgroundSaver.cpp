@@ -113,9 +113,10 @@ bool CBackgroundSaver::isSaverRunning() const
 
 void CBackgroundSaver::saveImage(const QString& sourcePath, const QString& targetPath,
                                  const Qov::Dictionary& dictionary, int jpegQuality, bool tiffConvert,
-                                 bool tiffCompress, const QString& cafModulePath)
+                                 bool tiffCompress, const QString& cafModulePath, const Qov::CSourceIdentity& source)
 {
-    send(fileProcessCommand(sourcePath, targetPath, dictionary, jpegQuality, tiffConvert, tiffCompress, cafModulePath),
+    send(fileProcessCommand(sourcePath, targetPath, dictionary, jpegQuality, tiffConvert, tiffCompress, cafModulePath,
+                            source),
          {SPendingFile{normalizedPath(sourcePath), targetPath, true, {}}});
 }
 

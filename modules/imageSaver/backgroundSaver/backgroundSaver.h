@@ -38,7 +38,8 @@ public:
 
     // IExternalImageSaver: one file (Save, Save As).
     void saveImage(const QString& sourcePath, const QString& targetPath, const Qov::Dictionary& dictionary,
-                   int jpegQuality, bool tiffConvert, bool tiffCompress, const QString& cafModulePath) override;
+                   int jpegQuality, bool tiffConvert, bool tiffCompress, const QString& cafModulePath,
+                   const Qov::CSourceIdentity& source) override;
     CExternalImageSaverNotifier* notifier() override { return &m_notifier; }
 
     void saveBatchAsJpeg(const ApplicationCommand::BatchFilesData& files, int jpegQuality);

@@ -46,6 +46,8 @@ QString reasonText(SaveErrorCode code)
         return CErrorDialog::tr("a processing error occurred.");
     case OperationCanceled:
         return CErrorDialog::tr("the operation was canceled.");
+    case InputFileChanged:
+        return CErrorDialog::tr("the image was changed by another program since it was opened.");
     case NoError:
         break;
     }

@@ -102,7 +102,7 @@ void CHelperSave::readProgress()
 
 void CHelperSave::onFinished(int exitCode, QProcess::ExitStatus status)
 {
-    const bool reported = status == QProcess::NormalExit && exitCode >= NoError && exitCode <= OperationCanceled;
+    const bool reported = status == QProcess::NormalExit && exitCode >= NoError && exitCode <= kLastSaveErrorCode;
     if (!reported)
         LOG_W("CHelperSave: the helper for " << request().outputFile << " ended without a result (" << exitCode << ")");
     finish(reported ? SaveErrorCode(exitCode) : (m_canceled ? OperationCanceled : ProcessingError));

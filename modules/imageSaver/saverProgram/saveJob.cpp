@@ -29,6 +29,10 @@ CSaveJob::~CSaveJob() = default;
 
 void CSaveJob::start()
 {
+    if (const SaveErrorCode source = checkSource(); source != NoError) {
+        finish(source);
+        return;
+    }
     const SaveErrorCode checked = checkSaveTarget(request().inputFile, request().outputFile, request().mayReplace);
     if (checked != NoError) {
         finish(checked);
@@ -51,6 +55,11 @@ void CSaveJob::start()
         finish(ProcessingError);
         return;
     }
+    // The read is over: what it took is the window's picture only if the file did not change meanwhile.
+    if (const SaveErrorCode source = checkSource(); source != NoError) {
+        finish(source);
+        return;
+    }
     if (!applyCalibrationModule()) {
         finish(ProcessingError);
         return;
@@ -62,6 +71,27 @@ void CSaveJob::start()
     }
     m_engine->saveOpenedFile(request().outputFile, request().jpegQuality, request().tiffCompression, request().tiff8Bit,
                              format, nullptr);
+}
+
+SaveErrorCode CSaveJob::checkSource() const
+{
+    if (!request().checksSource)
+        return NoError;
+    if (!request().source) {
+        LOG_W("CSaveJob::checkSource: no record of the photo the window read; " << request().inputFile
+                                                                                << " is not read");
+        return ProcessingError;
+    }
+    const Qov::ESourceChange change = Qov::checkUnchanged(request().inputFile.toStdString(), *request().source);
+    if (change == Qov::ESourceChange::None)
+        return NoError;
+    LOG_W("CSaveJob::checkSource: " << request().inputFile
+                                    << (change == Qov::ESourceChange::FileGone ? " is gone"
+                                        : change == Qov::ESourceChange::SidecarChanged
+                                            ? "'s sidecar changed"
+                                            : " was changed by another program")
+                                    << " since the window read it; not saved");
+    return change == Qov::ESourceChange::FileGone ? InputFileNotFound : InputFileChanged;
 }
 
 bool CSaveJob::applyCalibrationModule()

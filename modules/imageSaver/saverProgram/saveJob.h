@@ -26,6 +26,9 @@ public:
 private:
     void onSaveCompleted(bool success);
     void finish(ApplicationCommand::SaveErrorCode code);
+    // NoError while the input is the file the window read (for a request that checks its source);
+    // else why it is not.
+    ApplicationCommand::SaveErrorCode checkSource() const;
     // Puts the request's calibration module on the opened photo (for a
     // batch file, the installed module that fits it); false when the named
     // one is not an installed module or does not fit the photo.

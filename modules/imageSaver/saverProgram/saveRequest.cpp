@@ -14,20 +14,25 @@ const QString kTiffCompression = QStringLiteral("tiffCompression");
 const QString kCaf = QStringLiteral("caf");
 const QString kFindsModule = QStringLiteral("findsModule");
 const QString kMayReplace = QStringLiteral("mayReplace");
+const QString kChecksSource = QStringLiteral("checksSource");
+const QString kSource = QStringLiteral("source");
 
 } // namespace
 
 QByteArray saveRequestToLine(const SSaveRequest& request)
 {
-    const QJsonObject object{{kInput, request.inputFile},
-                             {kOutput, request.outputFile},
-                             {kDictionary, request.dictionaryText},
-                             {kJpegQuality, request.jpegQuality},
-                             {kTiff8Bit, request.tiff8Bit},
-                             {kTiffCompression, request.tiffCompression},
-                             {kCaf, request.cafFile},
-                             {kFindsModule, request.findsModule},
-                             {kMayReplace, request.mayReplace}};
+    QJsonObject object{{kInput, request.inputFile},
+                       {kOutput, request.outputFile},
+                       {kDictionary, request.dictionaryText},
+                       {kJpegQuality, request.jpegQuality},
+                       {kTiff8Bit, request.tiff8Bit},
+                       {kTiffCompression, request.tiffCompression},
+                       {kCaf, request.cafFile},
+                       {kFindsModule, request.findsModule},
+                       {kMayReplace, request.mayReplace},
+                       {kChecksSource, request.checksSource}};
+    if (request.source)
+        object.insert(kSource, QString::fromStdString(Qov::sourceIdentityText(*request.source)));
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
 
@@ -50,5 +55,10 @@ std::optional<SSaveRequest> saveRequestFromLine(const QByteArray& line)
     request.cafFile = object.value(kCaf).toString();
     request.findsModule = object.value(kFindsModule).toBool();
     request.mayReplace = object.value(kMayReplace).toBool();
+    request.checksSource = object.value(kChecksSource).toBool();
+    if (object.contains(kSource)) {
+        // A record that does not read is no record: a request that checks its source then fails.
+        request.source = Qov::sourceIdentityFromText(object.value(kSource).toString().toStdString());
+    }
     return request;
 }

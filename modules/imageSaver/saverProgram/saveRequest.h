@@ -3,6 +3,8 @@
 // One file the saver is asked to write, and its text form for a helper
 // process that writes it.
 
+#include <Qov/SourceIdentity.h>
+
 #include <QByteArray>
 #include <QString>
 
@@ -21,6 +23,11 @@ struct SSaveRequest
     // Otherwise an empty cafFile means the photo shows none.
     bool findsModule = false;
     bool mayReplace = false;
+    // Save and Save As: the input is read again only while it is the file the window read, whose
+    // record is `source` (a file command without one is refused). A batch reads its files as
+    // they are.
+    bool checksSource = false;
+    std::optional<Qov::CSourceIdentity> source;
 };
 
 // One line of compact JSON (no line break inside).

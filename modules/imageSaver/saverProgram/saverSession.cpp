@@ -142,6 +142,8 @@ void CSaverSession::enqueueFile(const IPC::CJSonProtocolData& command)
     request.tiffCompression = command.getKey(kTiffCompressionKey).toBool();
     request.cafFile = command.getKey(kCafFileNameKey).toString();
     request.mayReplace = true; // Save and Save As: the user chose the name
+    request.checksSource = true;
+    request.source = commandSourceIdentity(command);
     m_waiting.append({request});
     ++m_totalCount;
     startWaitingFiles();

@@ -73,6 +73,10 @@
         <translation>the operation was canceled.</translation>
     </message>
     <message>
+        <source>the image was changed by another program since it was opened.</source>
+        <translation>the image was changed by another program since it was opened.</translation>
+    </message>
+    <message>
         <source>%1 images couldn&apos;t be saved as </source>
         <translation>%1 images couldn&apos;t be saved as </translation>
     </message>

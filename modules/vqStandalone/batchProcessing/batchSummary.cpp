@@ -40,6 +40,8 @@ QString batchFailureReason(ApplicationCommand::SaveErrorCode code)
         return tr("the destination folder cannot be found");
     case OperationCanceled:
         return tr("cancelled");
+    case InputFileChanged:
+        return tr("the photo was changed by another program since it was opened");
     case ProcessingError:
         break;
     }

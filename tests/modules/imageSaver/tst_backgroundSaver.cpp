@@ -23,6 +23,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -192,6 +194,25 @@ int runningSaversInGroup(qint64 group)
     }));
 }
 
+// Changes the photo at `path` as another program would after the window read it: "replaced" (another
+// photo renamed over it), "copied onto" (another photo written into the same file), "removed",
+// "sidecar" (an XMP sidecar appears beside it); "none" leaves it.
+bool changePhoto(const QString& path, const QString& change)
+{
+    const QString other = QovTest::testDataDir() + QStringLiteral("/photos/canon_powershot_a85_orient8.jpg");
+    if (change == QLatin1String("replaced"))
+        return QovTest::changeFromOutside(path, QovTest::EOutsideChange::RenamedOver, other);
+    if (change == QLatin1String("copied onto"))
+        return QovTest::changeFromOutside(path, QovTest::EOutsideChange::CopiedOnto, other);
+    if (change == QLatin1String("removed"))
+        return QovTest::changeFromOutside(path, QovTest::EOutsideChange::Removed);
+    if (change == QLatin1String("sidecar"))
+        return QovTest::writeFile(QFileInfo(path).path() + QLatin1Char('/') + QFileInfo(path).completeBaseName()
+                                      + QStringLiteral(".xmp"),
+                                  "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>");
+    return change == QLatin1String("none");
+}
+
 // Whether any save left a temporary file in the folder.
 QStringList temporaryFilesIn(const QString& folder)
 {
@@ -231,6 +252,8 @@ private slots:
     void saverEndsWhenTheMainProgramGoes();
     void saverThatCannotStart();
     void connectionsWithoutTheTokenLeaveTheSaversMemory();
+    void singleSaveReadsOnlyThePhotoTheWindowRead_data();
+    void singleSaveReadsOnlyThePhotoTheWindowRead();
 
 private:
     ApplicationCommand::BatchFilesData batch(int count, const char* photo = kSmallPhoto,
@@ -841,7 +864,8 @@ void TestBackgroundSaver::saverThatCannotStart()
     CSignalLog log(missing);
     QSignalSpy failed(&missing, &CBackgroundSaver::saverStartFailed);
     const ApplicationCommand::BatchFilesData files = batch(2);
-    missing.saveImage(files.inputFiles.at(0), files.outputFiles.at(0), blackAndWhite(), 90, false, false, QString());
+    missing.saveImage(files.inputFiles.at(0), files.outputFiles.at(0), blackAndWhite(), 90, false, false, QString(),
+                      Qov::sourceIdentityOf(files.inputFiles.at(0).toStdString()).value_or(Qov::CSourceIdentity()));
     QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 10000);
     // A single save goes back to this process; nothing is reported failed.
     QCOMPARE(log.matching("in process"), QStringList{QStringLiteral("in process out0.jpg")});
@@ -855,6 +879,73 @@ void TestBackgroundSaver::saverThatCannotStart()
     QCOMPARE(log.matching("processed").size(), 2);
     QCOMPARE(missing.pendingFileCount(), 0);
     QVERIFY(!missing.isProcessing());
+}
+
+void TestBackgroundSaver::singleSaveReadsOnlyThePhotoTheWindowRead_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("helper");
+    QTest::addColumn<int>("code");
+    for (const bool helper : {false, true}) {
+        const char* where = helper ? "in a helper" : "in the saver";
+        QTest::addRow("%s: the photo as it was read", where) << "none" << helper << int(NoError);
+        QTest::addRow("%s: another photo renamed over it", where) << "replaced" << helper << int(InputFileChanged);
+        QTest::addRow("%s: another photo copied onto it", where) << "copied onto" << helper << int(InputFileChanged);
+        QTest::addRow("%s: a sidecar appeared beside it", where) << "sidecar" << helper << int(InputFileChanged);
+        QTest::addRow("%s: removed", where) << "removed" << helper << int(InputFileNotFound);
+    }
+}
+
+// A save of the window's picture reads the photo again in the saver's process (or in a helper of
+// it): it renders the photo only while it is the file the window read, whose record comes with
+// the save; another file there is not rendered, and the save fails with the reason, its output
+// never written.
+void TestBackgroundSaver::singleSaveReadsOnlyThePhotoTheWindowRead()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, helper);
+    QFETCH(int, code);
+    const QString input = m_inputs + QStringLiteral("/opened.jpg");
+    const QString output = m_outputs + QStringLiteral("/saved.jpg");
+    QFile::remove(input);
+    QVERIFY(QFile::copy(QovTest::testDataDir() + QStringLiteral("/photos/") + QLatin1String(kSmallPhoto), input));
+    const std::optional<Qov::CSourceIdentity> read = Qov::sourceIdentityOf(input.toStdString());
+    QVERIFY(read);
+    QVERIFY(changePhoto(input, change));
+    int answered = -1;
+    if (helper) {
+        // The saver's helper, as the saver starts it: the request on its input, the result its exit code.
+        const QJsonObject request{{QStringLiteral("input"), input},
+                                  {QStringLiteral("output"), output},
+                                  {QStringLiteral("dictionary"), dictionaryToString(blackAndWhite())},
+                                  {QStringLiteral("jpegQuality"), 90},
+                                  {QStringLiteral("mayReplace"), true},
+                                  {QStringLiteral("checksSource"), true},
+                                  {QStringLiteral("source"), QString::fromStdString(Qov::sourceIdentityText(*read))}};
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QovBuildTree::qPath(QOV_SAVER_PROGRAM), {QStringLiteral("--save-one")});
+        QVERIFY(process.waitForStarted());
+        process.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
+        QVERIFY(process.waitForFinished(kSaveWaitMs));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        answered = process.exitCode();
+    } else {
+        CSignalLog log(*m_saver);
+        QSignalSpy finished(m_saver.get(), &CBackgroundSaver::backgroundProcessingFinished);
+        m_saver->saveImage(input, output, blackAndWhite(), 90, false, false, QString(), *read);
+        QTRY_VERIFY_WITH_TIMEOUT(finished.count() > 0, kSaveWaitMs);
+        const QStringList errors = log.matching(QStringLiteral("error"));
+        answered = log.matching(QStringLiteral("saved saved.jpg")).size() == 1 ? int(NoError)
+                   : errors.size() == 1 ? errors.first().section(QLatin1Char(' '), -1).toInt()
+                                        : -1;
+        QVERIFY2(answered >= 0, qPrintable(log.lines().join(QLatin1Char('\n'))));
+    }
+    QCOMPARE(answered, code);
+    QCOMPARE(QFileInfo::exists(output), code == int(NoError));
+    if (code == int(NoError))
+        QCOMPARE(QImage(output).size(), QSize(497, 331));
+    QVERIFY(temporaryFilesIn(m_outputs).isEmpty());
 }
 
 // 200 connections to the running saver that never prove the token, each

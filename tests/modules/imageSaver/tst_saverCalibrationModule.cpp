@@ -171,7 +171,8 @@ bool TestSaverCalibrationModule::save(const QString& output, const QString& cafP
 {
     QSignalSpy saved(m_saver.get(), &CBackgroundSaver::imageSaveComplete);
     QSignalSpy failed(m_saver.get(), &CBackgroundSaver::imageSaveError);
-    m_saver->saveImage(m_input, output, Qov::Dictionary(), 90, false, false, cafPath);
+    m_saver->saveImage(m_input, output, Qov::Dictionary(), 90, false, false, cafPath,
+                       *Qov::sourceIdentityOf(m_input.toStdString()));
     if (!QTest::qWaitFor([&] { return saved.count() + failed.count() > 0; }, kSaveWaitMs))
         return false;
     return saved.count() == 1 && QFileInfo::exists(output);
@@ -276,7 +277,7 @@ QList<QImage> TestSaverCalibrationModule::savedBySaver(bool corrections, ERoute 
         // A photo the window shows without a module: no module named and
         // no corrections' switch in its settings; the saver adds none.
         m_saver->saveImage(m_rawInput, outputs.first(), readyForRawPhoto(Qov::Dictionary()), 90, false, false,
-                           QString());
+                           QString(), *Qov::sourceIdentityOf(m_rawInput.toStdString()));
         return written();
     case Batch: {
         // What the batch dialog hands the saver: a preset's settings made

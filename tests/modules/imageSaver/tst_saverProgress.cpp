@@ -168,6 +168,9 @@ void TestSaverProgress::titles_data()
                          << "2 images couldn't be saved as there's no more space on the destination drive.";
     QTest::newRow("processing") << int(ProcessingError) << 3
                                 << "3 images couldn't be saved as a processing error occurred.";
+    QTest::newRow("photo changed since it was opened")
+        << int(InputFileChanged) << 1
+        << "1 image couldn't be saved as the image was changed by another program since it was opened.";
 }
 
 void TestSaverProgress::titles()

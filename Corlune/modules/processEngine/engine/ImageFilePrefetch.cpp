@@ -40,6 +40,8 @@ SImageFileRead readImageFile(const QString& path, Qov::Progress* progress, bool 
     // read beside it would read the file a second time and, for a raw, parse its whole container
     // again, on the cores the decode wants.
     SImageFileRead read;
+    // Taken before the read: a change while it reads shows at the next check.
+    read.source = Qov::sourceIdentityOf(path.toStdString());
     int loadedFormat = -1;
     Qov::Image* image = CeUtils::loadQovImage(path,
                                               forSaving ? CeUtils::LoadFullForSaving : CeUtils::LoadFullWithSidecar,

@@ -4,9 +4,12 @@
 // worker thread: the program starts the photo it was given while its window
 // is still being built, and the opening takes the read when it comes to it.
 
+#include <Qov/SourceIdentity.h>
+
 #include <QString>
 
 #include <future>
+#include <optional>
 
 namespace Qov {
 class Image;
@@ -14,12 +17,14 @@ class Progress;
 } // namespace Qov
 
 // A read file: the image (the caller's reference) and its format, or no image
-// and the user's message.
+// and the user's message; and the record of the file the read took, for the
+// saves that read it again.
 struct SImageFileRead
 {
     Qov::Image* image = nullptr;
     int fileFormat = -1;
     QString error;
+    std::optional<Qov::CSourceIdentity> source;
 };
 
 // Any thread: the whole image, checked as the file's description would be (an

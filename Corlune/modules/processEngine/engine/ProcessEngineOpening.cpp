@@ -108,7 +108,7 @@ std::optional<LoadedImage> loadedImage(const QString& path, bool pluginMode, con
         return std::nullopt;
     }
     CAFModulesManager::instance().clearCidCacheIfFolderChanged(path);
-    LoadedImage loaded{QovImageProxyPtr(new CQovImageProxy(read.image, path)), read.fileFormat, 0};
+    LoadedImage loaded{QovImageProxyPtr(new CQovImageProxy(read.image, path, read.source)), read.fileFormat, 0};
     const CeUtils::MetadataPtr metadata = read.image->GetMetadata();
     if (!pluginMode && CeUtils::opticalCorrectionsAreAllowed(metadata))
         loaded.flags |= CeUtils::ImageFlags::kOpticsAllowed;

@@ -30,59 +30,89 @@ CProcessEngineJobsPool* CProcessEngineSaving::pool() const
     return m_document.pool();
 }
 
+SSaveSource CProcessEngineSaving::saveSource() const
+{
+    SSaveSource source;
+    if (!pool() || !pool()->initialImage())
+        return source;
+    const QovImageProxyPtr& image = pool()->initialImage();
+    source.image = image;
+    source.path = QDir::toNativeSeparators(image->filePath());
+    source.identity = image->sourceIdentity();
+    if (m_ownWrite && m_ownWriteImage.toStrongRef() == image)
+        source.ownWrite = m_ownWrite;
+    if (source.path.isEmpty())
+        return source; // nothing for the saver to read
+    Qov::Dictionary dictionary = pool()->afterDictionary();
+    dictionary.RemoveValueForKey("ActiveCorrectionID");
+    bool isRaw = false;
+    bool isPocketa = false;
+    bool isKind2 = false;
+    m_queries.getRawInfo(isRaw, isPocketa, isKind2);
+    const CeUtils::ImageKind kind{isRaw, isPocketa, isKind2};
+    dictionary = CeUtils::enableVQCorrections(dictionary, kind, static_cast<uint32_t>(m_queries.imageFlags()),
+                                              m_queries.initialImageRotation());
+    if (pool()->inputFormat() == Qov::kFileFormatOwnCamera)
+        CeUtils::enableTnrEisInDictionary(kind, dictionary);
+    CeUtils::setOutputOrientation(dictionary, m_queries.currentImageRotation());
+    source.saverDictionary = dictionary;
+    if (CAFModulesManager::isInitialized()) {
+        const QString cafId = CAFModulesManager::instance().currentCafId();
+        source.cafPath = cafId.isEmpty() ? QString() : CAFModulesManager::moduleFilePath(cafId);
+    }
+    return source;
+}
+
 void CProcessEngineSaving::saveOpenedFile(const QString& path, int jpgCompression, bool tiffCompress, bool tiffConvert,
                                           Qov::FileFormat fileFormat, IExternalImageSaver* pExternalSaver)
 {
-    startSaveOperation(path, jpgCompression, tiffCompress, tiffConvert, fileFormat, pExternalSaver);
+    startSaveOperation(saveSource(), path, jpgCompression, tiffCompress, tiffConvert, fileFormat, pExternalSaver);
 }
 
-void CProcessEngineSaving::startSaveOperation(const QString& path, int jpgCompression, bool tiffCompress,
-                                              bool tiffConvert, Qov::FileFormat fileFormat,
+void CProcessEngineSaving::saveOpenedFile(const SSaveSource& source, const QString& path, int jpgCompression,
+                                          bool tiffCompress, bool tiffConvert, Qov::FileFormat fileFormat,
+                                          IExternalImageSaver* pExternalSaver)
+{
+    startSaveOperation(source, path, jpgCompression, tiffCompress, tiffConvert, fileFormat, pExternalSaver);
+}
+
+void CProcessEngineSaving::startSaveOperation(const SSaveSource& source, const QString& path, int jpgCompression,
+                                              bool tiffCompress, bool tiffConvert, Qov::FileFormat fileFormat,
                                               IExternalImageSaver* pExternalSaver)
 {
     LOG_I("CProcessEngineSaving::startSaveOperation: Save image to " << path);
-    if (!pool())
-        return;
-    const QString source = QDir::toNativeSeparators(pool()->initialImage()->filePath());
-    if (pExternalSaver && !source.isEmpty() && QFileInfo::exists(source)) {
-        LOG_D("CProcessEngineSaving::startSaveOperation: Saving uses external saver");
-        Qov::Dictionary dictionary = pool()->afterDictionary();
-        dictionary.RemoveValueForKey("ActiveCorrectionID");
-        bool isRaw = false;
-        bool isPocketa = false;
-        bool isKind2 = false;
-        m_queries.getRawInfo(isRaw, isPocketa, isKind2);
-        const CeUtils::ImageKind kind{isRaw, isPocketa, isKind2};
-        dictionary = CeUtils::enableVQCorrections(dictionary, kind, static_cast<uint32_t>(m_queries.imageFlags()),
-                                                  m_queries.initialImageRotation());
-        if (pool()->inputFormat() == Qov::kFileFormatOwnCamera)
-            CeUtils::enableTnrEisInDictionary(kind, dictionary);
-        CeUtils::setOutputOrientation(dictionary, m_queries.currentImageRotation());
-        const Qov::FileFormat format = Qov::GetFileFormatFromPath(path.toStdString());
-        // The save counts as done only when the saver reports the file and
-        // the file is really there, new and readable.
-        m_externalSaves.insert(QDir::cleanPath(path), ExternalSave{format, std::make_shared<CSaveTargetWatch>(path)});
-        CExternalImageSaverNotifier* notifier = pExternalSaver->notifier();
-        if (notifier && !m_externalSaverNotifiers.contains(notifier)) {
-            connect(notifier, &CExternalImageSaverNotifier::batchFileProcessed, this,
-                    &CProcessEngineSaving::onExternalFileSaved);
-            m_externalSaverNotifiers.append(notifier);
+    const bool open = pool() && m_document.isCurrentImage(source.image);
+    const Qov::ESourceChange change = source.change();
+    // A save over the photo's own file with another file there now would put the picture over
+    // what arrived there since.
+    const bool replacesAnotherFile = source.changeAt(path) == Qov::ESourceChange::FileChanged;
+    if (pExternalSaver && !source.path.isEmpty() && source.identity) {
+        // The saver checks the file itself and reports a changed one as such, where the user
+        // sees it. Only the open photo can be rendered here instead, from the picture in memory.
+        if (change == Qov::ESourceChange::None || !open || replacesAnotherFile) {
+            LOG_D("CProcessEngineSaving::startSaveOperation: Saving uses external saver");
+            saveThroughSaver(source, path, jpgCompression, tiffCompress, tiffConvert, *pExternalSaver);
+            return;
         }
-        const QString cafId = CAFModulesManager::instance().currentCafId();
-        const QString cafPath = cafId.isEmpty() ? QString() : CAFModulesManager::moduleFilePath(cafId);
-        pExternalSaver->saveImage(source, path, dictionary, jpgCompression, tiffConvert, tiffCompress, cafPath);
-        if (!notifier) {
-            // A saver that cannot report its end is not trusted with the edits.
-            LOG_W("CProcessEngineSaving::startSaveOperation: the external saver cannot report the end of the save");
-            m_externalSaves.remove(QDir::cleanPath(path));
-            emit fileSaveCompleted(false, Qov::kFileFormatUnknown);
-        }
-        return;
+        LOG_W("CProcessEngineSaving::startSaveOperation: " << source.path
+                                                           << " changed since it was read; the picture in memory is"
+                                                              " saved here");
     }
     LOG_D("CProcessEngineSaving::startSaveOperation: Saving doesn't use external saver");
-    m_document.waitUntilProcessingIsActive(ImageProcessing);
-    if (!pool())
+    if (!open) {
+        refuseSave(path, "the photo it was asked of is no longer open");
         return;
+    }
+    if (replacesAnotherFile || (source.isFileOf(path) && !source.identity && QFileInfo::exists(path))) {
+        refuseSave(path, "the photo's file was replaced by another program since it was read");
+        return;
+    }
+    m_document.waitUntilProcessingIsActive(ImageProcessing);
+    if (!pool() || !m_document.isCurrentImage(source.image)) {
+        refuseSave(path, "the photo was closed before its save started");
+        return;
+    }
+    m_taskWrites.append(writeOf(source, path));
     CBaseTask* task =
         ProcessEngineOutput::makeSaveToFileTask(pool(), path, jpgCompression, tiffCompress, tiffConvert, fileFormat);
     // Connected before the task's receivers: the path of the failure comes first.
@@ -93,6 +123,52 @@ void CProcessEngineSaving::startSaveOperation(const QString& path, int jpgCompre
         });
     }
     m_document.addTask(task);
+}
+
+CProcessEngineSaving::SWrite CProcessEngineSaving::writeOf(const SSaveSource& source, const QString& path)
+{
+    return SWrite{source.image, path, source.isFileOf(path)};
+}
+
+void CProcessEngineSaving::noteWritten(const SWrite& write)
+{
+    if (!write.overSource)
+        return;
+    const QovImageProxyPtr image = write.image.toStrongRef();
+    if (!image)
+        return;
+    m_ownWriteImage = image;
+    m_ownWrite = Qov::sourceIdentityOf(image->filePath().toStdString());
+}
+
+void CProcessEngineSaving::saveThroughSaver(const SSaveSource& source, const QString& path, int jpgCompression,
+                                            bool tiffCompress, bool tiffConvert, IExternalImageSaver& saver)
+{
+    const Qov::FileFormat format = Qov::GetFileFormatFromPath(path.toStdString());
+    // The save counts as done only when the saver reports the file and
+    // the file is really there, new and readable.
+    m_externalSaves.insert(QDir::cleanPath(path),
+                           ExternalSave{format, std::make_shared<CSaveTargetWatch>(path), writeOf(source, path)});
+    CExternalImageSaverNotifier* notifier = saver.notifier();
+    if (notifier && !m_externalSaverNotifiers.contains(notifier)) {
+        connect(notifier, &CExternalImageSaverNotifier::batchFileProcessed, this,
+                &CProcessEngineSaving::onExternalFileSaved);
+        m_externalSaverNotifiers.append(notifier);
+    }
+    saver.saveImage(source.path, path, source.saverDictionary, jpgCompression, tiffConvert, tiffCompress,
+                    source.cafPath, *source.identity);
+    if (!notifier) {
+        // A saver that cannot report its end is not trusted with the edits.
+        LOG_W("CProcessEngineSaving::startSaveOperation: the external saver cannot report the end of the save");
+        m_externalSaves.remove(QDir::cleanPath(path));
+        emit fileSaveCompleted(false, Qov::kFileFormatUnknown);
+    }
+}
+
+void CProcessEngineSaving::refuseSave(const QString& path, const char* reason)
+{
+    LOG_W("CProcessEngineSaving: " << path << " is not saved: " << reason);
+    emit fileSaveCompleted(false, Qov::kFileFormatUnknown);
 }
 
 void CProcessEngineSaving::onExternalFileSaved(const QString& outputFile, bool success)
@@ -107,6 +183,8 @@ void CProcessEngineSaving::onExternalFileSaved(const QString& outputFile, bool s
     if (success && !written)
         LOG_W("CProcessEngineSaving::onExternalFileSaved: the saver reported "
               << outputFile << " written, but no new image is there");
+    if (written)
+        noteWritten(save.write);
     emit fileSaveCompleted(written, written ? save.format : Qov::kFileFormatUnknown);
 }
 
@@ -128,7 +206,7 @@ bool CProcessEngineSaving::saveOpenedFileSync(const QString& path, int jpgCompre
     const QMetaObject::Connection dropped = connect(pool(), &QObject::destroyed, &waiter,
                                                     &QOV_ztnv7::COperationCompletionWaiter::setOperationFailed,
                                                     Qt::QueuedConnection);
-    startSaveOperation(path, jpgCompression, tiffCompress, tiffConvert, fileFormat, nullptr);
+    startSaveOperation(saveSource(), path, jpgCompression, tiffCompress, tiffConvert, fileFormat, nullptr);
     waiter.startWaiting(timeoutMs);
     disconnect(dropped);
     return waiter.isOperationSuccess();
@@ -169,14 +247,28 @@ PixelDataPtr CProcessEngineSaving::processOpenedImageForPS()
     return result;
 }
 
+std::optional<CProcessEngineSaving::SWrite> CProcessEngineSaving::takeTaskWrite(const QovImageProxyWeakPtr& image)
+{
+    // The writes of photos that went are never reported.
+    m_taskWrites.removeIf([](const SWrite& write) { return write.image.isNull(); });
+    const QovImageProxyPtr strong = image.toStrongRef();
+    for (qsizetype i = 0; strong && i < m_taskWrites.size(); ++i)
+        if (m_taskWrites.at(i).image.toStrongRef() == strong)
+            return m_taskWrites.takeAt(i);
+    return std::nullopt;
+}
+
 void CProcessEngineSaving::onSaveFailed(const QovImageProxyWeakPtr& image)
 {
+    takeTaskWrite(image);
     if (m_document.isCurrentImage(image))
         emit fileSaveCompleted(false, Qov::kFileFormatUnknown);
 }
 
 void CProcessEngineSaving::onSaveImageToFileCompleted(const QovImageProxyWeakPtr& image, Qov::FileFormat format)
 {
+    if (const std::optional<SWrite> write = takeTaskWrite(image))
+        noteWritten(*write);
     if (m_document.isCurrentImage(image))
         emit fileSaveCompleted(true, format);
 }

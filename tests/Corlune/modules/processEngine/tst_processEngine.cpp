@@ -60,17 +60,19 @@ class CFakeExternalSaver : public IExternalImageSaver
 {
 public:
     void saveImage(const QString& sourcePath, const QString& targetPath, const Qov::Dictionary& dictionary, int, bool,
-                   bool, const QString&) override
+                   bool, const QString&, const Qov::CSourceIdentity& sourceIdentity) override
     {
         source = sourcePath;
         target = targetPath;
         parameters = dictionary;
+        identity = sourceIdentity;
     }
     CExternalImageSaverNotifier* notifier() override { return &reports; }
 
     QString source;
     QString target;
     Qov::Dictionary parameters;
+    std::optional<Qov::CSourceIdentity> identity;
     CExternalImageSaverNotifier reports;
 };
 
@@ -896,6 +898,81 @@ private slots:
         QCOMPARE(saved.at(0).at(0).toBool(), written);
         QCOMPARE(saved.at(0).at(1).value<Qov::FileFormat>(), written ? Qov::kFileFormatTIFF : Qov::kFileFormatUnknown);
         m_engine->waitUntilProcessingIsActive();
+    }
+
+    // A save renders the photo that was read, or nothing: the saver is handed the photo's file only
+    // with the record of the file as read, and only while it is still that file, or where the saver
+    // alone can say why the save cannot be (a save over a file another program put there, a photo no
+    // longer open); the open photo whose file changed is written here from the picture in memory; a
+    // save here never replaces a file another program put there, nor renders the photo open now in
+    // place of the one it was asked of.
+    void saveRendersThePhotoThatWasRead_data()
+    {
+        QTest::addColumn<bool>("replaced");
+        QTest::addColumn<bool>("overThePhoto");
+        QTest::addColumn<bool>("nextPhotoOpen");
+        QTest::addColumn<bool>("withSaver");
+        QTest::addColumn<QString>("outcome"); // "saver", "here" or "refused"
+        QTest::newRow("as read, through the saver") << false << false << false << true << "saver";
+        QTest::newRow("replaced, through the saver") << true << false << false << true << "here";
+        QTest::newRow("replaced, over it through the saver") << true << true << false << true << "saver";
+        QTest::newRow("replaced, over it here") << true << true << false << false << "refused";
+        QTest::newRow("as read, over it here") << false << true << false << false << "here";
+        QTest::newRow("next photo open, through the saver") << false << false << true << true << "saver";
+        QTest::newRow("next photo open, here") << false << false << true << false << "refused";
+    }
+    void saveRendersThePhotoThatWasRead()
+    {
+        QFETCH(bool, replaced);
+        QFETCH(bool, overThePhoto);
+        QFETCH(bool, nextPhotoOpen);
+        QFETCH(bool, withSaver);
+        QFETCH(QString, outcome);
+        const QString photo = m_dir.filePath(QStringLiteral("opened.jpg"));
+        QFile::remove(photo);
+        QVERIFY(QFile::copy(photoPath(kSmallPhoto), photo));
+        QSignalSpy rendered(m_engine.get(), &CProcessEngine::loResImagesRendered);
+        QVERIFY(m_engine->openFile(photo));
+        QVERIFY(rendered.wait(kWaitMs));
+        m_engine->waitUntilProcessingIsActive();
+        QVERIFY(m_engine->rotateImageFromCurrentState(RotateClockwise));
+        m_engine->waitUntilProcessingIsActive();
+        const SSaveSource source = m_engine->saveSource();
+        QCOMPARE(source.path, photo);
+        QVERIFY(source.identity);
+        if (replaced)
+            QVERIFY(QovTest::changeFromOutside(photo, QovTest::EOutsideChange::RenamedOver,
+                                               photoPath("olympus_c7070wz_rgb8.tif")));
+        const QByteArray there = QovTest::readFile(photo);
+        if (nextPhotoOpen)
+            openAndWait("canon_powershot_a85_orient8.jpg");
+        const QString target = overThePhoto ? photo : m_dir.filePath(QStringLiteral("saved.jpg"));
+        QFile::remove(m_dir.filePath(QStringLiteral("saved.jpg")));
+        CFakeExternalSaver saver;
+        QSignalSpy saved(m_engine.get(), &ProcessEngineSignals::fileSaveCompleted);
+        m_engine->saveOpenedFile(source, target, 90, false, false, Qov::kFileFormatJPEG, withSaver ? &saver : nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(saved.count() + (saver.target.isEmpty() ? 0 : 1), 1, kWaitMs);
+        if (outcome == QLatin1String("saver")) {
+            // The saver gets the photo that was read, as it was shown, with its record.
+            QCOMPARE(saver.source, photo);
+            QCOMPARE(saver.target, target);
+            QVERIFY(saver.identity && *saver.identity == *source.identity);
+            QCOMPARE(QString::fromStdString(saver.parameters.GetValueForKey("OutputOrientation").AsString()),
+                     QStringLiteral("90CW"));
+            QCOMPARE(saved.count(), 0);
+            emit saver.reports.batchFileProcessed(target, false);
+        } else {
+            QVERIFY(saver.target.isEmpty());
+            QCOMPARE(saved.count(), 1);
+            QCOMPARE(saved.at(0).at(0).toBool(), outcome == QLatin1String("here"));
+        }
+        m_engine->waitUntilProcessingIsActive();
+        if (outcome == QLatin1String("here")) {
+            // The picture in memory, turned: the small photo on its side.
+            QCOMPARE(QImage(target).size(), QSize(331, 497));
+        }
+        if (target != photo || outcome != QLatin1String("here"))
+            QCOMPARE(QovTest::readFile(photo), there);
     }
 
     // Without an open image nothing renders, queries answer their defaults and a sync save fails at once.
