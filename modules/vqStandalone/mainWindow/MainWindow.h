@@ -34,6 +34,7 @@
 #include <vqPresets/presetController.h>
 
 #include <correctionEngine/qovimageproxy.h>
+#include <processEngine/saveSource.h>
 
 #include <Qov/Dictionary.h>
 #include <Qov/FileFormat.h>
@@ -646,6 +647,11 @@ private:
     bool openedFileShowsThePicture() const;
     // The background saver could not take the save of target: the engine saves it.
     void saveInProcess(const QString& target);
+    // A save to `path` that would replace a file another program put there, wrote or (unless the
+    // user chose the name in the dialog) removed since the photo was opened does not write: the
+    // user is asked and may save under another name, the result then; where nobody can be asked
+    // (a host's run) a message says why, and the result is false. Nothing when the save may go on.
+    std::optional<bool> askAboutReplacedFile(const QString& path, bool chosenInDialog, bool synchronous);
     // Runs the event loop until every queued save has been reported.
     void waitForQueuedSaves();
     bool writeCopyBeforeClosing();
@@ -692,6 +698,9 @@ private:
         Qov::Dictionary settings;
         // The picture's changes the save holds (committed when it lands).
         QList<int> changeState;
+        // What the save renders, taken when it was asked for: a save that starts after the next
+        // photo opened still renders this one, or fails.
+        SSaveSource source;
     };
     // The save request with what the usage statistics say of it (MainWindowStatistics.cpp).
     SQueuedSave saveRequest(const QString& path, Qov::FileFormat format, const SaveRules::SaveOptions& options) const;

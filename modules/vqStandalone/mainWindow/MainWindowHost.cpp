@@ -214,6 +214,9 @@ bool CMainWindow::saveForCatalogueHost(const QString& target)
                         .arg(QDir::toNativeSeparators(target)));
         return false;
     }
+    // A working copy another program changed is not written over; the user has been told.
+    if (const std::optional<bool> asked = askAboutReplacedFile(target, false, true))
+        return *asked;
     if (!saveTo(target, true)) {
         // The host would find its file unchanged: say so and let the user go on.
         showWarning(tr("The image could not be saved to %1.").arg(QDir::toNativeSeparators(target)));

@@ -134,6 +134,8 @@ bool CMainWindow::saveAsChosenFile(bool synchronous)
     if (chosen.isEmpty())
         return false;
     const SaveRules::SaveAsTarget target = SaveRules::saveAsTarget(QDir::fromNativeSeparators(chosen));
+    if (const std::optional<bool> asked = askAboutReplacedFile(target.path, true, synchronous))
+        return *asked;
     SaveRules::SaveOptions options;
     // Sixteen bits only where the source holds more than eight (a raw, a
     // deep TIFF, a host's deep picture): a JPEG written as a 16-bit TIFF
@@ -157,7 +159,43 @@ bool CMainWindow::saveTo(const QString& path, bool synchronous)
         showWarning(tr("This file type cannot be saved. Please choose JPEG or TIFF."));
         return false;
     }
+    if (const std::optional<bool> asked = askAboutReplacedFile(path, false, synchronous))
+        return *asked;
     return saveWithFormat(path, format, defaultSaveOptions(), synchronous);
+}
+
+std::optional<bool> CMainWindow::askAboutReplacedFile(const QString& path, bool chosenInDialog, bool synchronous)
+{
+    if (!m_engine)
+        return std::nullopt;
+    const Qov::ESourceChange change = m_engine->saveSource().changeAt(path);
+    if (change == Qov::ESourceChange::None)
+        return std::nullopt;
+    const bool gone = change == Qov::ESourceChange::FileGone;
+    // A name the user chose in the dialog where nothing is any more replaces nothing.
+    if (gone && chosenInDialog)
+        return std::nullopt;
+    LOG_W("Not saved over " << path << ": another program " << (gone ? "removed" : "changed")
+                            << " it since it was opened");
+    const QString name = QFileInfo(path).fileName();
+    if (isHostMode()) {
+        showWarning(gone ? tr("The image could not be saved: %1 was moved or deleted by another program since it "
+                              "was opened.")
+                               .arg(name)
+                         : tr("The image could not be saved: %1 was changed by another program since it was "
+                              "opened.")
+                               .arg(name));
+        return false;
+    }
+    const QString text = gone ? tr("%1 was moved or deleted by another program since it was opened.\n"
+                                   "Save your picture under another name?")
+                                    .arg(name)
+                              : tr("%1 was changed by another program since it was opened.\n"
+                                   "Save your picture under another name to keep both?")
+                                    .arg(name);
+    if (QOV_ztnv7::CMessageBox::saveAsCancelMessage(this, MainWindowTexts::productTitle(), text) != QMessageBox::Save)
+        return false;
+    return saveAsChosenFile(synchronous);
 }
 
 bool CMainWindow::saveWithFormat(const QString& path, Qov::FileFormat format, const SaveRules::SaveOptions& options,
@@ -170,6 +208,7 @@ bool CMainWindow::saveWithFormat(const QString& path, Qov::FileFormat format, co
         m_fileBrowserPage->imageWritten(QFileInfo(path));
     SQueuedSave request = saveRequest(path, format, options);
     request.changeState = CUndoController::instance().pictureChangeState();
+    request.source = m_engine->saveSource();
     if (!synchronous) {
         m_saveQueue.append(request);
         startNextQueuedSave();
@@ -209,7 +248,7 @@ void CMainWindow::startNextQueuedSave()
     const SQueuedSave next = m_saveQueue.takeFirst();
     m_activeSave = next.path;
     m_activeSaveRequest = next;
-    m_engine->saveOpenedFile(next.path, next.options.jpegQuality, next.options.tiffCompress,
+    m_engine->saveOpenedFile(next.source, next.path, next.options.jpegQuality, next.options.tiffCompress,
                              next.options.tiffConvertTo8Bits, next.format, m_backgroundSaver.data());
 }
 
@@ -219,8 +258,8 @@ void CMainWindow::saveInProcess(const QString& target)
         return;
     LOG_W("The image saver cannot take the save of " << target << "; saving it here");
     const SQueuedSave& request = m_activeSaveRequest;
-    m_engine->saveOpenedFile(request.path, request.options.jpegQuality, request.options.tiffCompress,
-                             request.options.tiffConvertTo8Bits, request.format);
+    m_engine->saveOpenedFile(request.source, request.path, request.options.jpegQuality, request.options.tiffCompress,
+                             request.options.tiffConvertTo8Bits, request.format, nullptr);
 }
 
 void CMainWindow::onSaveWrittenHereFailed(const QString& path)

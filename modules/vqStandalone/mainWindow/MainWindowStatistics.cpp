@@ -13,7 +13,7 @@
 CMainWindow::SQueuedSave CMainWindow::saveRequest(const QString& path, Qov::FileFormat format,
                                                   const SaveRules::SaveOptions& options) const
 {
-    SQueuedSave request{path, format, options, {}, {}, {}};
+    SQueuedSave request{path, format, options, {}, {}, {}, {}};
     if (!m_engine)
         return request;
     request.facts = savedImageFacts(*m_engine, format, presetNameEn());

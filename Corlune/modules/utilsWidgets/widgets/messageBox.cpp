@@ -20,6 +20,7 @@
 #include <QStyle>
 
 #include <memory>
+#include <utility>
 
 namespace QOV_ztnv7 {
 
@@ -229,6 +230,22 @@ QPushButton* namedButton(QMessageBox& box, const QString& text, const QString& o
     return button;
 }
 
+// The two answers of a box, named: the first highlighted and the default, the second the escape.
+std::pair<QPushButton*, QPushButton*> addTwoAnswers(QMessageBox& box, const QString& boxName, const char* firstText,
+                                                    const QString& firstName, const char* secondText,
+                                                    const QString& secondName)
+{
+    box.setObjectName(boxName);
+    QPushButton* first = namedButton(box, boxText(firstText), firstName);
+    QPushButton* second = namedButton(box, boxText(secondText), secondName);
+    highlightWidget(first);
+    box.addButton(first, QMessageBox::NoRole);
+    box.addButton(second, QMessageBox::NoRole);
+    box.setDefaultButton(first);
+    box.setEscapeButton(second);
+    return {first, second};
+}
+
 } // namespace
 
 bool highlightWidget(QWidget* widget)
@@ -410,6 +427,19 @@ QMessageBox::StandardButton CMessageBox::saveDiscardCancelMessage(QWidget* paren
     return QMessageBox::Cancel;
 }
 
+QMessageBox::StandardButton CMessageBox::saveAsCancelMessage(QWidget* parent, const QString& title, const QString& text)
+{
+    CActionManager& actions = Singleton<CActionManager>::instance();
+    actions.blockActions();
+    CQovMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent, kBoxFlags);
+    QPushButton* saveAs = addTwoAnswers(box, QStringLiteral("saveAsCancelMessage"), "Save As...",
+                                        QStringLiteral("saveAsButton"), "Cancel", QStringLiteral("cancelButton"))
+                              .first;
+    box.exec();
+    actions.unBlockActionsDroppingPending();
+    return box.clickedButton() == saveAs ? QMessageBox::Save : QMessageBox::Cancel;
+}
+
 QMessageBox::StandardButton CMessageBox::backgroundProcessingCancelMessage(QWidget* parent, const QString& title,
                                                                            const QString& text,
                                                                            const SettledHook& closeWhenSettled)
@@ -417,14 +447,9 @@ QMessageBox::StandardButton CMessageBox::backgroundProcessingCancelMessage(QWidg
     CActionManager& actions = Singleton<CActionManager>::instance();
     actions.blockActions();
     CQovMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent, kBoxFlags);
-    box.setObjectName(QStringLiteral("saveDiscardCancelMessage"));
-    QPushButton* quit = namedButton(box, boxText("Quit without saving"), QStringLiteral("discardButton"));
-    QPushButton* stay = namedButton(box, boxText("Don't quit"), QStringLiteral("cancelButton"));
-    highlightWidget(quit);
-    box.addButton(quit, QMessageBox::NoRole);
-    box.addButton(stay, QMessageBox::NoRole);
-    box.setDefaultButton(quit);
-    box.setEscapeButton(stay);
+    QPushButton* stay = addTwoAnswers(box, QStringLiteral("saveDiscardCancelMessage"), "Quit without saving",
+                                      QStringLiteral("discardButton"), "Don't quit", QStringLiteral("cancelButton"))
+                            .second;
     bool settled = false;
     QList<QMetaObject::Connection> settledConnections;
     if (closeWhenSettled) {

@@ -60,6 +60,9 @@ public:
     static QMessageBox::StandardButton
     saveDiscardCancelMessage(QWidget* parent, const QString& title, const QString& text,
                              QMessageBox::StandardButton defaultButton = QMessageBox::Save);
+    // Save ("Save As...", the default) or Cancel (Escape, close): a save that
+    // cannot go where it was meant to may go under another name.
+    static QMessageBox::StandardButton saveAsCancelMessage(QWidget* parent, const QString& title, const QString& text);
     // Discard ("Quit without saving") or Cancel ("Don't quit", Escape, close).
     // `closeWhenSettled`, when given, receives a function that closes the
     // question with the answer Ignore (what it asked about has ended); it

@@ -1,5 +1,7 @@
 // Runs every test class of the program in turn over one program session;
 // the exit code is the number of failed test functions of all of them.
+// QOV_ROAD_TEST_CLASS names the one class to run (its arguments then name
+// its functions), for a run of a few rows.
 
 #include "roadTests.h"
 #include "testApplication.h"
@@ -46,8 +48,11 @@ int main(int argc, char* argv[])
     app.setAttribute(Qt::AA_Use96Dpi, true);
     QTEST_SET_MAIN_SOURCE_PATH
     int failed = 0;
+    const QByteArray only = qgetenv("QOV_ROAD_TEST_CLASS");
     for (const RoadTest::FMakeTest& make : RoadTest::testClasses()) {
         const std::unique_ptr<QObject> test = make();
+        if (!only.isEmpty() && only != test->metaObject()->className())
+            continue;
         failed += QTest::qExec(test.get(), argc, argv);
     }
     if (auto& shared = RoadTest::sharedSession())

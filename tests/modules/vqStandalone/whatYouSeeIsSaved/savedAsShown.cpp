@@ -25,6 +25,9 @@
 #include <FilmStrip/FilmWidget.h>
 #include <FilmStrip/filmRoles.h>
 #include <backgroundSaver/backgroundSaver.h>
+#include <backgroundSaver/errorDialog.h>
+#include <backgroundSaver/progressStrip.h>
+#include <interprocessApi/saverProcessFiles.h>
 #include <keys/processingIds.h>
 #include <luminosityMask/LuminosityWidget.h>
 #include <settingWidget/MaskRangeWidget.h>
@@ -54,6 +57,7 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <csignal>
 
 using namespace QovTest;
 
@@ -177,6 +181,7 @@ void dragOnView(QGraphicsView* view, QPoint start, QPoint offset)
 
 Q_DECLARE_METATYPE(ERoad)
 Q_DECLARE_METATYPE(EEdit)
+Q_DECLARE_METATYPE(QovTest::EOutsideChange)
 
 class CSavedAsShownTest : public QObject
 {
@@ -194,6 +199,12 @@ private slots:
     void turnLandsOnSaveAndOnClose();
     void oneToOneShowsTheFilesPixels_data();
     void oneToOneShowsTheFilesPixels();
+    void photoChangedOutsideIsNeverOverwritten_data();
+    void photoChangedOutsideIsNeverOverwritten();
+    void queuedSaveLandsThePhotoItWasAskedOf_data();
+    void queuedSaveLandsThePhotoItWasAskedOf();
+    void saveOverItselfAgainLandsThePicture_data();
+    void saveOverItselfAgainLandsThePicture();
 
 private:
     // A copy of the fixture of that orientation in the row's folder, open in the window.
@@ -217,6 +228,8 @@ private:
     QString runBatch(const QString& photo, const QString& presetId, const QString& folder, bool tiff);
     // The logs the road's saves are written in.
     QString savesLog(ERoad road) const;
+    // Waits for the window's report of a save to `path`; false when none came.
+    bool savedReport(QSignalSpy& saved, const QString& path, bool& success) const;
 
     QovTest::CProgramSession* m_session = nullptr;
     QovTest::CLogCapture m_log{QStringLiteral("tst_whatYouSeeIsSaved")};
@@ -261,6 +274,9 @@ QString CSavedAsShownTest::openCopy(int orientation, const QString& name)
 
 void CSavedAsShownTest::cleanup()
 {
+    // A file dialog a failed row did not come to answers no later row.
+    if (m_session && m_session->dialogs)
+        m_session->dialogs->saveAnswers.clear();
     // What a failed row wrote stays to be looked at.
     if (!QTest::currentTestFailed() && !m_rowFolder.isEmpty())
         QDir(m_rowFolder).removeRecursively();
@@ -637,6 +653,231 @@ void CSavedAsShownTest::oneToOneShowsTheFilesPixels()
                             .arg(region.width())
                             .arg(region.height())
                             .arg(difference)));
+}
+
+bool CSavedAsShownTest::savedReport(QSignalSpy& saved, const QString& path, bool& success) const
+{
+    const auto find = [&]() -> const QList<QVariant>* {
+        for (const QList<QVariant>& report : std::as_const(saved))
+            if (report.at(0).toString() == path)
+                return &report;
+        return nullptr;
+    };
+    if (!QTest::qWaitFor([&] { return find() != nullptr; }, CProgramSession::kWaitMs))
+        return false;
+    success = find()->at(1).toBool();
+    return true;
+}
+
+void CSavedAsShownTest::photoChangedOutsideIsNeverOverwritten_data()
+{
+    QTest::addColumn<ERoad>("road");
+    QTest::addColumn<EOutsideChange>("change");
+    QTest::addColumn<QString>("command");
+    const struct
+    {
+        EOutsideChange change;
+        const char* name;
+    } changes[] = {{EOutsideChange::RenamedOver, "another photo renamed over it (mv)"},
+                   {EOutsideChange::CopiedOnto, "another photo copied onto it (cp)"},
+                   {EOutsideChange::Removed, "removed"}};
+    for (const ERoad road : {ERoad::InThisProcess, ERoad::Saver})
+        for (const auto& change : changes)
+            for (const char* command : {"Save", "Save As over it", "Save As another name"})
+                QTest::addRow("%s, %s, %s", roadName(road), change.name, command)
+                    << road << change.change << QString::fromLatin1(command);
+}
+
+// The photo is replaced from outside (renamed over, copied onto, removed) while it is open and
+// turned. Save and Save As over it never write over what arrived: the window says the file was
+// changed by another program since it was opened and offers Save As, which writes the picture
+// shown under the name chosen (a removed photo's own name, chosen in Save As, takes it: nothing
+// is there to lose). Save As to another name writes the picture shown without asking, on either
+// road: the background saver would read the file that arrived, so the window writes it itself.
+void CSavedAsShownTest::photoChangedOutsideIsNeverOverwritten()
+{
+    QFETCH(ERoad, road);
+    QFETCH(EOutsideChange, change);
+    QFETCH(QString, command);
+    QVERIFY(showWindowFor(road));
+    m_rowFolder = scratchFolder(QStringLiteral("savedAsShown/row%1").arg(++m_rows));
+    CMainWindow& window = *m_session->window;
+    const QString photo = openCopy(6, QStringLiteral("photo.jpg"));
+    QVERIFY(!photo.isEmpty());
+    QVERIFY(applyEdit(EEdit::Turn));
+    const QImage preview = window.afterPixmap().toImage();
+    const QSize size = m_session->engine->getSizeOfProcessedAfterImage();
+    QVERIFY(changeFromOutside(photo, change, CProgramSession::photoPath("canon_powershot_a85_orient8.jpg")));
+    const QByteArray arrived = readFile(photo);
+
+    const bool removed = change == EOutsideChange::Removed;
+    const QString elsewhere = m_rowFolder + QStringLiteral("/kept.jpg");
+    const QString asked = removed ? QStringLiteral("was moved or deleted by another program since it was opened")
+                                  : QStringLiteral("was changed by another program since it was opened");
+    QString written; // where the picture lands; empty: nowhere
+    QSignalSpy saved(&window, &CMainWindow::imageSaved);
+    CModalAnswerer answerer;
+    if (command == QLatin1String("Save")) {
+        // Asked, the user saves under another name.
+        answerer.press(QStringLiteral("saveAsButton"), asked);
+        m_session->dialogs->saveAnswers.push_back(elsewhere);
+        QVERIFY(window.save());
+        written = elsewhere;
+    } else if (command == QLatin1String("Save As over it") && !removed) {
+        // Asked, the user keeps what arrived.
+        answerer.press(QStringLiteral("cancelButton"), asked);
+        m_session->dialogs->saveAnswers.push_back(photo);
+        QVERIFY(!window.saveAs());
+    } else {
+        written = command == QLatin1String("Save As over it") ? photo : elsewhere;
+        m_session->dialogs->saveAnswers.push_back(written);
+        QVERIFY(window.saveAs());
+    }
+    QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    if (!written.isEmpty()) {
+        bool success = false;
+        QVERIFY(savedReport(saved, written, success));
+        QVERIFY(success);
+        // The file the background saver would read is not the photo shown: the window writes it.
+        verifySavedAsShown(written, preview, size, ERoad::InThisProcess);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    if (written != photo)
+        QCOMPARE(readFile(photo), arrived);
+    // Nothing else was written, and nothing half-written stays.
+    QStringList expected{QStringLiteral("photo.jpg")};
+    if (removed && written != photo)
+        expected.clear();
+    if (written == elsewhere)
+        expected << QStringLiteral("kept.jpg");
+    expected.sort();
+    QCOMPARE(filesBelow(m_rowFolder), expected);
+}
+
+void CSavedAsShownTest::queuedSaveLandsThePhotoItWasAskedOf_data()
+{
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("the photo as it was opened") << false;
+    QTest::newRow("another photo renamed over it before its turn") << true;
+}
+
+// Through the background saver the user works on while a save is written: a Save asked for while
+// the save of an earlier photo is written waits its turn, and the user opens the next photo
+// meanwhile. When its turn comes it writes the photo it was asked of, as it was shown, not the
+// photo open by then; when that photo's file was replaced from outside meanwhile, it writes
+// nothing, and the saving strip says why.
+void CSavedAsShownTest::queuedSaveLandsThePhotoItWasAskedOf()
+{
+    QFETCH(bool, replaced);
+    QVERIFY(showWindowFor(ERoad::Saver));
+    m_rowFolder = scratchFolder(QStringLiteral("savedAsShown/row%1").arg(++m_rows));
+    CMainWindow& window = *m_session->window;
+    auto* saver = window.findChild<CBackgroundSaver*>();
+    QVERIFY(saver);
+    QVERIFY(!openCopy(8, QStringLiteral("earlier.jpg")).isEmpty());
+    QVERIFY(applyEdit(EEdit::Turn));
+    // A save that lands starts the saver; held then, it writes nothing until the user has gone on.
+    QVERIFY(saveAs(m_rowFolder + QStringLiteral("/warm.jpg")));
+    QFile pidFile(IPC::saverPidFilePath());
+    QVERIFY(pidFile.open(QIODevice::ReadOnly));
+    const pid_t saverPid = pid_t(pidFile.readAll().trimmed().toLongLong());
+    QVERIFY(saverPid > 0 && ::kill(saverPid, SIGSTOP) == 0);
+    auto goOn = qScopeGuard([saverPid] { ::kill(saverPid, SIGCONT); });
+    QSignalSpy saved(&window, &CMainWindow::imageSaved);
+    QSignalSpy failures(saver, &CBackgroundSaver::imageSaveError);
+    const QString first = m_rowFolder + QStringLiteral("/first.jpg");
+    m_session->dialogs->saveAnswers.push_back(first);
+    QVERIFY(window.saveAs());
+
+    const QString photo = openCopy(6, QStringLiteral("photo.jpg"));
+    QVERIFY(!photo.isEmpty());
+    QVERIFY(applyEdit(EEdit::Look));
+    const QImage preview = window.afterPixmap().toImage();
+    const QSize size = m_session->engine->getSizeOfProcessedAfterImage();
+    // Ctrl+S: over the photo, behind the first save.
+    QVERIFY(window.save());
+    QVERIFY(saved.isEmpty());
+    QByteArray arrived;
+    if (replaced) {
+        QVERIFY(changeFromOutside(photo, EOutsideChange::RenamedOver,
+                                  CProgramSession::photoPath("canon_powershot_a85_orient8.jpg")));
+        arrived = readFile(photo);
+    }
+    QVERIFY(!openCopy(1, QStringLiteral("next.jpg")).isEmpty());
+    goOn.dismiss();
+    QVERIFY(::kill(saverPid, SIGCONT) == 0);
+
+    bool success = false;
+    QVERIFY(savedReport(saved, first, success));
+    QVERIFY(success);
+    QVERIFY(savedReport(saved, photo, success));
+    QCOMPARE(success, !replaced);
+    if (!replaced) {
+        verifySavedAsShown(photo, preview, size, ERoad::Saver);
+        return;
+    }
+    QCOMPARE(readFile(photo), arrived);
+    QCOMPARE(failures.count(), 1);
+    QCOMPARE(failures.at(0).at(1).value<ApplicationCommand::SaveErrorCode>(), ApplicationCommand::InputFileChanged);
+    // The strip tells it, and its list of failed images says why.
+    auto* strip = window.findChild<CBackgroundSaverProgressWidget*>();
+    QVERIFY(strip);
+    QTRY_COMPARE_WITH_TIMEOUT(strip->errorText(), QStringLiteral("Show 1 error"), CProgramSession::kWaitMs);
+    strip->onLinkActivated(QLatin1String(CBackgroundSaverProgressWidget::kErrorsLink));
+    QPointer<CErrorDialog> popup = strip->errorPopup();
+    QVERIFY(popup);
+    const auto closePopup = qScopeGuard([&popup] {
+        if (popup)
+            popup->close();
+    });
+    const QStringList titles = [&popup] {
+        QStringList texts;
+        for (const QLabel* title : popup->findChildren<QLabel*>(QStringLiteral("errorTitle")))
+            texts << title->text();
+        return texts;
+    }();
+    QCOMPARE(titles,
+             QStringList{QStringLiteral(
+                 "1 image couldn't be saved as the image was changed by another program since it was opened.")});
+}
+
+void CSavedAsShownTest::saveOverItselfAgainLandsThePicture_data()
+{
+    QTest::addColumn<ERoad>("road");
+    for (const ERoad road : {ERoad::InThisProcess, ERoad::Saver})
+        QTest::addRow("%s", roadName(road)) << road;
+}
+
+// Saved over itself, the photo's file holds the picture with the look: saved over itself again
+// after a turn, the file is the picture shown, the look once (never the look put again over the
+// file that already holds it), and the window asks nothing: the file it wrote itself is no
+// other program's.
+void CSavedAsShownTest::saveOverItselfAgainLandsThePicture()
+{
+    QFETCH(ERoad, road);
+    QVERIFY(showWindowFor(road));
+    m_rowFolder = scratchFolder(QStringLiteral("savedAsShown/row%1").arg(++m_rows));
+    CMainWindow& window = *m_session->window;
+    const QString photo = openCopy(1, QStringLiteral("photo.jpg"));
+    QVERIFY(!photo.isEmpty());
+    CModalAnswerer answerer;
+    QSignalSpy saved(&window, &CMainWindow::imageSaved);
+    QVERIFY(applyEdit(EEdit::Look));
+    QVERIFY(window.save());
+    bool success = false;
+    QVERIFY(savedReport(saved, photo, success));
+    QVERIFY(success);
+    saved.clear();
+    QVERIFY(applyEdit(EEdit::Turn));
+    const QImage preview = window.afterPixmap().toImage();
+    const QSize size = m_session->engine->getSizeOfProcessedAfterImage();
+    QVERIFY(window.save());
+    QVERIFY(savedReport(saved, photo, success));
+    QVERIFY(success);
+    QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    // The saver would read the file the first save wrote: the window writes the second itself.
+    verifySavedAsShown(photo, preview, size, ERoad::InThisProcess);
 }
 
 #include "savedAsShown.moc"

@@ -173,6 +173,38 @@ private slots:
         QCOMPARE(names, QStringLiteral("saveDiscardCancelMessage Quit without saving Don't quit"));
     }
 
+    // The question of a save that cannot go where it was meant to: "Save As..." (the default, also
+    // for Enter) answers Save; "Cancel", Escape and closing answer Cancel.
+    void saveAsCancelResults_data()
+    {
+        QTest::addColumn<EClose>("how");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("save as") << EClose::Click << QStringLiteral("Save As...") << int(QMessageBox::Save);
+        QTest::newRow("cancel") << EClose::Click << QStringLiteral("Cancel") << int(QMessageBox::Cancel);
+        QTest::newRow("escape") << EClose::Escape << QString() << int(QMessageBox::Cancel);
+        QTest::newRow("closed") << EClose::CloseWindow << QString() << int(QMessageBox::Cancel);
+    }
+    void saveAsCancelResults()
+    {
+        QFETCH(EClose, how);
+        QFETCH(QString, button);
+        QFETCH(int, expected);
+        QString names;
+        QovTest::CModalAnswerer answerer;
+        answerer.handleAs<QMessageBox>([&](QMessageBox* box) {
+            names = box->objectName() + QLatin1Char(' ')
+                    + box->findChild<QPushButton*>(QStringLiteral("saveAsButton"))->text() + QLatin1Char(' ')
+                    + box->findChild<QPushButton*>(QStringLiteral("cancelButton"))->text() + QLatin1Char(' ')
+                    + box->defaultButton()->objectName();
+            closeBox(box, how, button);
+        });
+        QCOMPARE(int(CMessageBox::saveAsCancelMessage(nullptr, QStringLiteral("Saving"), QStringLiteral("Changed"))),
+                 expected);
+        QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+        QCOMPARE(names, QStringLiteral("saveAsCancelMessage Save As... Cancel saveAsButton"));
+    }
+
     // critical with Ok and an icon shows one "Close" that answers NoButton; without the icon, Ok answers Ok.
     void criticalCloseButton()
     {
