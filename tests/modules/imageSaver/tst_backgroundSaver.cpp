@@ -711,7 +711,8 @@ void TestBackgroundSaver::saverStoppedBeforeItWrites()
     const ApplicationCommand::BatchFilesData files = batch(single ? 1 : 2, kLargerPhoto);
     if (single)
         m_saver->saveImage(files.inputFiles.first(), files.outputFiles.first(), blackAndWhite(), 90, false, false,
-                           QString());
+                           QString(),
+                           Qov::sourceIdentityOf(files.inputFiles.first().toStdString()).value_or(Qov::CSourceIdentity()));
     else
         m_saver->saveBatchAsJpeg(files, 90);
     QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
