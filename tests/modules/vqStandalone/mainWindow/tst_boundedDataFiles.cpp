@@ -369,6 +369,17 @@ void CBoundedDataFilesTest::programStartSkipsWhatIsNoDataFile()
     QVERIFY2(peak > 0 && peak < quint64(kGiB) * 3 / 2, qPrintable(QString::number(peak >> 20) + " MiB"));
     const QString log = QovTest::readTextFile(home.log());
     for (const auto& [path, kind, bound] : files) {
+        if (kind == QLatin1String("calibration")) {
+            // No calibration list is kept aside for a look, and the shipped list takes its place.
+            const QString aside = path + QStringLiteral(".unreadable");
+            const QString line = QStringLiteral("The calibration list %1 cannot be read (%2); it is kept as %3 and the "
+                                                "shipped list is installed")
+                                     .arg(path, reason(bound), aside);
+            QVERIFY2(log.contains(line), qPrintable(line));
+            QVERIFY2(leftAsPlanted(aside, what), qPrintable(aside));
+            QVERIFY2(QFileInfo(path).isFile() && QFileInfo(path).size() < qint64(bound) << 20, qPrintable(path));
+            continue;
+        }
         const QString line = QStringLiteral("The %1 file %2 is skipped: %3").arg(kind, path, reason(bound));
         QVERIFY2(log.contains(line), qPrintable(line));
         QVERIFY2(leftAsPlanted(path, what), qPrintable(path));
