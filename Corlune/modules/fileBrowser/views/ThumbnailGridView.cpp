@@ -37,6 +37,14 @@ namespace {
 
 const char* const kChoiceProperty = "SelectionResult";
 
+// Whether the context menu's item can be opened: it is still listed and its
+// picture did not fail to load.
+bool canOpen(const QModelIndex& index)
+{
+    return index.isValid() && (index.flags() & Qt::ItemIsSelectable)
+           && index.data(FileBrowser::ThumbnailStateRole).toInt() != FileBrowser::Failed;
+}
+
 } // namespace
 
 CThumbnailGridView::CThumbnailGridView(CFileBrowserModelBase* model, QAbstractItemModel* shown, QWidget* parent)
@@ -596,9 +604,7 @@ QList<QAction*> CThumbnailGridView::contextMenuActions(QObject* parent) const
         return action;
     };
     const QModelIndex first = selected.first();
-    QAction* open = add(tr("Open"), MenuOpen);
-    open->setEnabled((first.flags() & Qt::ItemIsSelectable)
-                     && first.data(FileBrowser::ThumbnailStateRole).toInt() != FileBrowser::Failed);
+    add(tr("Open"), MenuOpen)->setEnabled(canOpen(first));
     if (canRename())
         add(tr("Rename"), MenuRename);
     add(tr("Delete"), MenuDelete)->setShortcut(QKeySequence::Delete);
@@ -626,8 +632,21 @@ void CThumbnailGridView::showContextMenu(const QPoint& globalPos)
     const QPersistentModelIndex item = selected.first();
     QMenu menu(viewport());
     menu.setObjectName(QStringLiteral("thumbnailGridMenu"));
-    menu.addActions(contextMenuActions(&menu));
+    const QList<QAction*> actions = contextMenuActions(&menu);
+    menu.addActions(actions);
     menu.setFixedWidth(menu.sizeHint().width() + 20);
+    // The item may fail to load, or go from the folder, while the menu is open: Open follows it.
+    const auto open = std::find_if(actions.cbegin(), actions.cend(), [](const QAction* action) {
+        return action->property(kChoiceProperty).toInt() == MenuOpen;
+    });
+    if (open != actions.cend() && model()) {
+        QAction* const action = *open;
+        const auto follow = [action, item] { action->setEnabled(canOpen(item)); };
+        connect(model(), &QAbstractItemModel::dataChanged, &menu, follow);
+        connect(model(), &QAbstractItemModel::rowsRemoved, &menu, follow);
+        connect(model(), &QAbstractItemModel::layoutChanged, &menu, follow);
+        connect(model(), &QAbstractItemModel::modelReset, &menu, follow);
+    }
     const QAction* chosen = menu.exec(globalPos);
     switch (chosen ? chosen->property(kChoiceProperty).toInt() : MenuNone) {
     case MenuOpen:

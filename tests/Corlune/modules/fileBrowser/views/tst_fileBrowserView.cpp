@@ -24,18 +24,24 @@
 #include <utilsDll/settings/settings.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
 
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <optional>
 
 namespace {
 
@@ -76,6 +82,7 @@ private slots:
     void hoveredCellFollowsTheScroll();
     void landingThumbnailsNeverLayTheGridOutAgain();
     void contextMenuOffersBatchOnlyForSeveralWithAReceiver();
+    void openInTheOpenMenuFollowsItsItem();
     void doubleClickOnTheCellOpensTheImage();
     void deleteKeyMovesTheSelectionToTheTrash();
     void folderChangesOnDiskShowLive();
@@ -102,6 +109,8 @@ private slots:
 
 private:
     bool showFolder(CFileBrowserView& view, const QString& folder);
+    // The view on screen at 800 x 600, showing the test's folder.
+    bool showOnScreen(CFileBrowserView& view);
     // A folder of `count` photos, img00.jpg ... in a grid of two columns
     // and three rows of cells on screen.
     bool showTallFolder(CFileBrowserView& view, int count);
@@ -132,6 +141,13 @@ bool CFileBrowserViewTest::showFolder(CFileBrowserView& view, const QString& fol
 {
     QSignalSpy finished(&view, &CFileBrowserView::dirScanFinished);
     return view.setDirectory(folder) && (finished.size() > 0 || finished.wait(20000));
+}
+
+bool CFileBrowserViewTest::showOnScreen(CFileBrowserView& view)
+{
+    view.resize(800, 600);
+    view.show();
+    return QTest::qWaitForWindowExposed(&view) && showFolder(view, m_folder);
 }
 
 bool CFileBrowserViewTest::showTallFolder(CFileBrowserView& view, int count)
@@ -304,6 +320,40 @@ void CFileBrowserViewTest::contextMenuOffersBatchOnlyForSeveralWithAReceiver()
     QCOMPARE(texts(), four + QStringList{"Process in batch"});
     view.setBatchProcessingAvailable(false); // a batch is running
     QCOMPARE(texts(), four);
+}
+
+void CFileBrowserViewTest::openInTheOpenMenuFollowsItsItem()
+{
+    // The image the menu is for goes from the folder while the menu is open:
+    // Open is no longer offered.
+    CFileBrowserView view;
+    QVERIFY(showOnScreen(view));
+    const QModelIndex item = rowNamed(view, "img1.jpg");
+    view.selectionModel()->select(item, QItemSelectionModel::ClearAndSelect);
+    std::optional<bool> openAtFirst;
+    std::optional<bool> openAfterRemoval;
+    QTimer::singleShot(0, this, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        QAction* open = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text() == "Open")
+                open = action;
+        if (open) {
+            openAtFirst = open->isEnabled();
+            QFile::remove(m_folder + "/img1.jpg");
+            QElapsedTimer clock;
+            clock.start();
+            while (open->isEnabled() && clock.elapsed() < 10000)
+                QTest::qWait(20);
+            openAfterRemoval = open->isEnabled();
+        }
+        menu->close();
+    });
+    view.showContextMenu(view.viewport()->mapToGlobal(view.visualRect(item).center()));
+    QCOMPARE(openAtFirst, std::optional<bool>(true));
+    QCOMPARE(openAfterRemoval, std::optional<bool>(false));
 }
 
 void CFileBrowserViewTest::doubleClickOnTheCellOpensTheImage()
@@ -551,10 +601,7 @@ void CFileBrowserViewTest::scannedRowsTakeTheStoredOrder()
 void CFileBrowserViewTest::renameOntoAnExistingNameIsRefusedWithAMessage()
 {
     CFileBrowserView view;
-    view.resize(800, 600);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    QVERIFY(showFolder(view, m_folder));
+    QVERIFY(showOnScreen(view));
     const QModelIndex one = rowNamed(view, "img1.jpg");
     view.setCurrentIndex(one);
     view.edit(one);
