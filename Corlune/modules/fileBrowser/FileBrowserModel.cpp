@@ -56,7 +56,7 @@ void CFileBrowserModel::setUnshownImageNames(const QStringList& names)
         return;
     m_d->unshownImageNames = names;
     if (!names.isEmpty())
-        LOG_W("CFileBrowserModel: images whose names are not valid UTF-8 cannot be shown: " << names.join(", "));
+        LOG_W("Images whose names are not valid UTF-8 cannot be shown: " << names.join(", "));
     emit unshownImagesChanged();
 }
 
@@ -91,7 +91,7 @@ bool CFileBrowserModel::setDirectory(const QString& folder)
     const bool readable = !folder.isEmpty() && QFileInfo(folder).isDir() && QFileInfo(folder).isReadable()
                           && !FileBrowser::isSystemFolder(folder);
     if (readable) {
-        LOG_D("CFileBrowserModel::setDirectory: FileBrowser: try to scan of '" << folder << "' directory...");
+        LOG_D("FileBrowser: try to scan of '" << folder << "' directory...");
         emit prepareToScan();
         resetList(QDir(folder).absolutePath());
         m_d->scanClock.start();
@@ -101,7 +101,7 @@ bool CFileBrowserModel::setDirectory(const QString& folder)
         emit scanStarted();
         resetList(std::nullopt);
         if (!folder.isEmpty())
-            LOG_D("CFileBrowserModel::setDirectory: FileBrowser: unable to read of '" << folder << "' directory");
+            LOG_D("FileBrowser: unable to read of '" << folder << "' directory");
         endResetModel();
         emit scanFinished(false);
     }
@@ -156,9 +156,9 @@ void CFileBrowserModel::onDirScanFinished(const QDir& dir, bool cancelled, bool 
         updateData();
     emit scanFinished(cancelled);
     if (initialScan) {
-        LOG_D("CFileBrowserModel::onDirScanFinished: FileBrowser: scan of '"
-              << dir.absolutePath() << "' directory was finished. Count of directory entries = " << rowCount()
-              << ". Execution time " << m_d->scanClock.elapsed() << " msecs.");
+        LOG_D("FileBrowser: scan of '" << dir.absolutePath()
+                                       << "' directory was finished. Count of directory entries = " << rowCount()
+                                       << ". Execution time " << m_d->scanClock.elapsed() << " msecs.");
         return;
     }
     for (int row = 0; row < rowCount();) {

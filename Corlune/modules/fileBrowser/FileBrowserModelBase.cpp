@@ -137,7 +137,7 @@ CFileBrowserModelBase::DiskCachePtr CFileBrowserModelBase::diskCacheFromSettings
         try {
             folder = QOV_ztnv7::CStorageLocation::diskCacheLocation();
         } catch (const std::exception& error) {
-            LOG_W("CFileBrowserModelBase::diskCacheFromSettings: no disk cache: " << error.what());
+            LOG_W("No disk cache: " << error.what());
         }
     }
     int slotCount = settings
@@ -610,8 +610,7 @@ void CFileBrowserModelBase::refreshImageContent(const QFileInfo& fileInfo)
 
 void CFileBrowserModelBase::updateFileInfo(const QFileInfo& oldFileInfo, const QFileInfo& fileInfo)
 {
-    LOG_D("CFileBrowserModelBase::updateFileInfo: file renamed from " << oldFileInfo.absoluteFilePath() << " to "
-                                                                      << fileInfo.absoluteFilePath());
+    LOG_D("file renamed from " << oldFileInfo.absoluteFilePath() << " to " << fileInfo.absoluteFilePath());
     if (!m_d->list || oldFileInfo.absoluteFilePath() == fileInfo.absoluteFilePath())
         return;
     const int row = m_d->list->lineIndex(oldFileInfo.absoluteFilePath());

@@ -48,8 +48,7 @@ std::optional<QDateTime> readShootDate(const QString& filePath)
     const std::shared_ptr<const Qov::Metadata::Metadata> metadata = Qov::Metadata::LoadMetadata(absolute.toStdString(),
                                                                                                 status);
     if (!metadata || !status.IsOK()) {
-        LOG_E("readShootDate: Error loading metadata from file: " << absolute << "\n"
-                                                                  << QString::fromStdString(status.GetMessage()));
+        LOG_E("Error loading metadata from file: " << absolute << "\n" << QString::fromStdString(status.GetMessage()));
         return std::nullopt;
     }
     return metadataCaptureDateTime(*metadata).value_or(metadataDateTimeToQDateTime(Qov::Metadata::DateTime()));

@@ -384,7 +384,7 @@ void CImageDiskCache::save()
     QSaveFile file(m_d->indexPath);
     if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kOwnerOnly) || file.write(bytes) != bytes.size()
         || !file.commit()) {
-        LOG_W("CImageDiskCache::save: cannot write " << m_d->indexPath << ": " << file.errorString());
+        LOG_W("Cannot write " << m_d->indexPath << ": " << file.errorString());
         m_d->dirty = true;
     }
 }

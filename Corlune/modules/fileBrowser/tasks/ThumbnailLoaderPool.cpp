@@ -74,7 +74,7 @@ public:
             try {
                 task->run(task->agentProvider(), progress);
             } catch (const std::exception& error) {
-                LOG_E("CThumbnailLoaderPool: loading " << task->filePath() << " failed: " << error.what());
+                LOG_E("Loading " << task->filePath() << " failed: " << error.what());
             }
             finished(task);
         }

@@ -31,6 +31,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -87,6 +88,7 @@ private slots:
     void deleteKeyMovesTheSelectionToTheTrash();
     void folderChangesOnDiskShowLive();
     void aFileWrittenOverAndOverLogsAFewLines();
+    void browserLinesNameTheirFunctionOnce();
     void shownFolderRenamedAndRemoved();
     void dropsKeepFoldersAndImagesOnly_data();
     void dropsKeepFoldersAndImagesOnly();
@@ -440,6 +442,34 @@ void CFileBrowserViewTest::aFileWrittenOverAndOverLogsAFewLines()
             browserLines << line;
     QVERIFY2(browserLines.size() <= 8, qPrintable(QStringLiteral("%1 lines:\n").arg(browserLines.size())
                                                   + browserLines.mid(0, 12).join(QLatin1Char('\n'))));
+}
+
+void CFileBrowserViewTest::browserLinesNameTheirFunctionOnce()
+{
+    // A folder's scan, a rename and a shoot date that cannot be read are
+    // logged, each line naming its function once.
+    QVERIFY(QovTest::writeFile(m_folder + "/broken.jpg", BrowserTest::photo(BrowserTest::kJpeg).left(200)));
+    const qsizetype mark = m_log.mark();
+    CFileBrowserView view;
+    QVERIFY(showOnScreen(view));
+    QVERIFY(view.model()->setData(rowNamed(view, "img1.jpg"), "renamed", Qt::EditRole));
+    // Sorting by shoot date reads the dates; the stored order goes back after.
+    const auto storedOrder =
+        qScopeGuard([&view] { view.setSortOrder(CFileBrowserProxyModel::ByName | CFileBrowserProxyModel::Ascending); });
+    view.setSortOrder(CFileBrowserProxyModel::ByShootDate | CFileBrowserProxyModel::Ascending);
+    QTRY_VERIFY_WITH_TIMEOUT(m_log.since(mark).contains("Error loading metadata from file: "), 10000);
+
+    const QString logged = m_log.since(mark);
+    for (const char* line : {"CFileBrowserModel::setDirectory: FileBrowser: try to scan of '",
+                             "CFileBrowserModel::onDirScanFinished: FileBrowser: scan of '",
+                             "CFileBrowserModelBase::updateFileInfo: file renamed from ",
+                             "readShootDate: Error loading metadata from file: "})
+        QVERIFY2(logged.contains(QLatin1String(line)), line);
+    QStringList twice;
+    for (const QString& line : logged.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (QovTest::CLogCapture::namesItsFunctionTwice(line))
+            twice << line;
+    QVERIFY2(twice.isEmpty(), qPrintable(twice.join(QLatin1Char('\n'))));
 }
 
 void CFileBrowserViewTest::shownFolderRenamedAndRemoved()
