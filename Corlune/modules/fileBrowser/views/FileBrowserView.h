@@ -98,7 +98,7 @@ private:
     QTimer m_addTimer;
     QTimer m_reloadTimer;
     // A file written over and over changes the folder hundreds of times a minute.
-    QOV_ztnv7::CBurstLog m_dirModifiedLog{'D', QStringLiteral("CFileBrowserView::onDirModified:")};
+    QOV_ztnv7::CBurstLog m_dirModifiedLog{'D', QStringLiteral("CFileBrowserView::onDirModified: onDirModified")};
     QString m_volumeRoot;    // mount point of the shown folder
     QString m_watchedFolder; // the shown folder's canonical path
 };

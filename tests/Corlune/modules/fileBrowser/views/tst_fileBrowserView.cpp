@@ -14,6 +14,7 @@
 #include <fileBrowser/FileBrowserModel.h>
 #include <fileBrowser/FileBrowserProxyModel.h>
 #include <fileBrowser/FileBrowserTypes.h>
+#include <fileBrowser/FileWatcher/FileWatcher.h>
 #include <fileBrowser/views/FileBrowserView.h>
 #include <fileBrowser/views/RecentFilesView.h>
 #include <fileBrowser/views/droppedImageSources.h>
@@ -446,13 +447,16 @@ void CFileBrowserViewTest::aFileWrittenOverAndOverLogsAFewLines()
 
 void CFileBrowserViewTest::browserLinesNameTheirFunctionOnce()
 {
-    // A folder's scan, a rename and a shoot date that cannot be read are
-    // logged, each line naming its function once.
+    // A folder's scan, a rename, a change of the folder itself and a shoot
+    // date that cannot be read are logged, each line naming its function once.
     QVERIFY(QovTest::writeFile(m_folder + "/broken.jpg", BrowserTest::photo(BrowserTest::kJpeg).left(200)));
     const qsizetype mark = m_log.mark();
     CFileBrowserView view;
     QVERIFY(showOnScreen(view));
     QVERIFY(view.model()->setData(rowNamed(view, "img1.jpg"), "renamed", Qt::EditRole));
+    auto* watcher = view.findChild<CFileWatcher*>();
+    QVERIFY(watcher);
+    emit watcher->watchingDirModified(QFileInfo(m_folder));
     // Sorting by shoot date reads the dates; the stored order goes back after.
     const auto storedOrder =
         qScopeGuard([&view] { view.setSortOrder(CFileBrowserProxyModel::ByName | CFileBrowserProxyModel::Ascending); });
@@ -460,10 +464,11 @@ void CFileBrowserViewTest::browserLinesNameTheirFunctionOnce()
     QTRY_VERIFY_WITH_TIMEOUT(m_log.since(mark).contains("Error loading metadata from file: "), 10000);
 
     const QString logged = m_log.since(mark);
-    for (const char* line : {"CFileBrowserModel::setDirectory: FileBrowser: try to scan of '",
-                             "CFileBrowserModel::onDirScanFinished: FileBrowser: scan of '",
-                             "CFileBrowserModelBase::updateFileInfo: file renamed from ",
-                             "readShootDate: Error loading metadata from file: "})
+    for (const char* line :
+         {"CFileBrowserModel::setDirectory: FileBrowser: try to scan of '",
+          "CFileBrowserModel::onDirScanFinished: FileBrowser: scan of '",
+          "CFileBrowserModelBase::updateFileInfo: file renamed from ",
+          "CFileBrowserView::onDirModified: onDirModified /", "readShootDate: Error loading metadata from file: "})
         QVERIFY2(logged.contains(QLatin1String(line)), line);
     QStringList twice;
     for (const QString& line : logged.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
