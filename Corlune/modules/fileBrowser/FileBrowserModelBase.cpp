@@ -613,11 +613,15 @@ void CFileBrowserModelBase::updateFileInfo(const QFileInfo& oldFileInfo, const Q
     LOG_D("file renamed from " << oldFileInfo.absoluteFilePath() << " to " << fileInfo.absoluteFilePath());
     if (!m_d->list || oldFileInfo.absoluteFilePath() == fileInfo.absoluteFilePath())
         return;
-    const int row = m_d->list->lineIndex(oldFileInfo.absoluteFilePath());
-    if (row < 0) {
+    if (m_d->list->lineIndex(oldFileInfo.absoluteFilePath()) < 0) {
         addFileInfo(fileInfo);
         return;
     }
+    // Moved over another listed file, which it replaced: that one's row goes,
+    // so that the folder's one file of the name is one row.
+    if (m_d->list->lineIndex(fileInfo.absoluteFilePath()) >= 0)
+        removeFileInfo(fileInfo);
+    const int row = m_d->list->lineIndex(oldFileInfo.absoluteFilePath());
     const QFileInfo fresh(fileInfo.absoluteFilePath());
     const std::string path = fresh.absoluteFilePath().toStdString();
     const int format = fresh.isReadable() ? Qov::GetFileFormat(path) : Qov::GetFileFormatFromPath(path);

@@ -28,6 +28,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -212,6 +213,15 @@ private slots:
         QVERIFY(model.removeFileInfo(QFileInfo(folder + "/first.jpg")));
         QCOMPARE(column(model, FileNameRole), QStringList({"new.jpg"}));
         QVERIFY(!model.removeFileInfo(QFileInfo(folder + "/first.jpg")));
+
+        // A file moved over another listed one: the folder holds one file of that name, so does the grid.
+        QVERIFY(QovTest::writeFile(folder + "/other.jpg", BrowserTest::photo(BrowserTest::kJpeg)));
+        QVERIFY(model.addFileInfo(QFileInfo(folder + "/other.jpg")));
+        QCOMPARE(::rename(QFile::encodeName(folder + "/other.jpg").constData(),
+                          QFile::encodeName(folder + "/new.jpg").constData()),
+                 0);
+        model.updateFileInfo(QFileInfo(folder + "/other.jpg"), QFileInfo(folder + "/new.jpg"));
+        QCOMPARE(column(model, FileNameRole), QStringList({"new.jpg"}));
 
         // A file written in two steps shows once it can be read.
         QVERIFY(QovTest::writeFile(folder + "/late.jpg", QByteArray()));

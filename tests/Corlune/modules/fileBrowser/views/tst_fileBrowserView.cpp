@@ -40,6 +40,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -412,6 +413,14 @@ void CFileBrowserViewTest::folderChangesOnDiskShowLive()
     QTRY_VERIFY_WITH_TIMEOUT(rowNamed(view, "renamed.jpg").isValid() && !rowNamed(view, "img1.jpg").isValid(), 5000);
     QCOMPARE(shownNames(view), (QStringList{"img2.jpg", "img3.jpg", "img4.jpg", "img5.jpg", "img6.jpg", "img7.jpg",
                                             "new.jpg", "renamed.jpg"}));
+
+    // A file moved over another one: one cell for the name.
+    QCOMPARE(::rename(QFile::encodeName(m_folder + "/img2.jpg").constData(),
+                      QFile::encodeName(m_folder + "/img3.jpg").constData()),
+             0);
+    QTRY_VERIFY_WITH_TIMEOUT(!rowNamed(view, "img2.jpg").isValid(), 5000);
+    QCOMPARE(shownNames(view),
+             (QStringList{"img3.jpg", "img4.jpg", "img5.jpg", "img6.jpg", "img7.jpg", "new.jpg", "renamed.jpg"}));
 }
 
 void CFileBrowserViewTest::aFileWrittenOverAndOverLogsAFewLines()
