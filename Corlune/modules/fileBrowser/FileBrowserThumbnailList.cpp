@@ -220,6 +220,16 @@ public:
             states.insert(key, full ? Preview : Empty);
     }
 
+    // The key's loads were cancelled and it takes a new path: a load still
+    // running reports under the old one, so the pending state goes back here.
+    void settle(const QString& key)
+    {
+        if (state(key) == PreviewPending)
+            states.insert(key, Empty);
+        else if (state(key) == FullPending)
+            states.insert(key, Preview);
+    }
+
     void onShootDate(const QString& key, const std::optional<QDateTime>& date)
     {
         datesRequested.remove(key);
@@ -380,6 +390,7 @@ void CFileBrowserThumbnailList::renameLine(int row, const QFileInfo& fileInfo, i
     const QFileInfo absolute(fileInfo.absoluteFilePath());
     const QString newKey = absolute.filePath();
     m_d->pool.cancelTasks([&oldKey](const CThumbnailLoaderTask& task) { return task.filePath() == oldKey; });
+    m_d->settle(oldKey);
     m_d->previews.rename(oldKey, newKey);
     m_d->fullDecodes.rename(oldKey, newKey);
     if (m_d->states.contains(oldKey))
@@ -401,9 +412,12 @@ void CFileBrowserThumbnailList::renameLine(int row, const QFileInfo& fileInfo, i
 void CFileBrowserThumbnailList::changeDirectory(const QString& newFolder)
 {
     const QDir moved(newFolder);
+    // Every load named an old path.
+    m_d->pool.cancelTasks([](const CThumbnailLoaderTask&) { return true; });
     for (int row = 0; row < lineCount(); ++row) {
         CFileBrowserThumbnailData* record = line(row);
         const QString oldKey = record->filePath();
+        m_d->settle(oldKey);
         record->moveToDirectory(moved);
         const QString newKey = record->filePath();
         m_d->previews.rename(oldKey, newKey);
@@ -414,7 +428,6 @@ void CFileBrowserThumbnailList::changeDirectory(const QString& newFolder)
             m_d->cache->rename(DiskCache::CImageDiskCache::keyFor(QFileInfo(oldKey)),
                                DiskCache::CImageDiskCache::keyFor(QFileInfo(newKey)));
     }
-    m_d->pool.cancelTasks([](const CThumbnailLoaderTask&) { return true; });
     m_d->folder = moved;
     QWriteLocker locker(&m_d->lock);
     // Lines a scan found but the model has not taken in yet move too: they

@@ -49,9 +49,12 @@ public:
     void finished(CThumbnailLoaderTask* task)
     {
         // Reported while the task still counts as running: once the pool is
-        // idle, every result is on its way.
+        // idle, every result is on its way. One cancelled while it ran is
+        // dropped as a waiting one is, so that its row asks for it again.
         if (!task->isCancelled() && task->result().outcome != CThumbnailResult::Outcome::Cancelled)
             emit owner->resultReady(task->result());
+        else
+            emit owner->taskDropped(task->filePath(), task->isFull());
         {
             QMutexLocker locker(&mutex);
             running.erase(task);

@@ -4,8 +4,9 @@
 // core by default, at low priority, so the open image's work on the
 // processing thread goes first). Tasks start in the order they were added;
 // a new task replaces a waiting one of the same file and the same kind
-// (preview or full); cancelled and replaced tasks report nothing. Previews
-// may pass full decodes waiting for their turn.
+// (preview or full); replaced tasks report nothing, cancelled ones only
+// that they were dropped. Previews may pass full decodes waiting for their
+// turn.
 //
 // Created, fed and destroyed on the GUI thread; results arrive there through
 // resultReady (queued from the loader threads).
@@ -47,7 +48,8 @@ public:
 
 signals:
     void resultReady(const CThumbnailResult& result);
-    // A waiting task was dropped unrun by cancelTasks.
+    // A task cancelTasks dropped: at once for a waiting one, when it ends
+    // (from its loader thread) for a running one.
     void taskDropped(const QString& filePath, bool full);
 
 private:

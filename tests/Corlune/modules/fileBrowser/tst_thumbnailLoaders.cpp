@@ -266,6 +266,22 @@ private slots:
         Qov::Progress progress(&task.cancelable());
         QVERIFY(!task.run(task.agentProvider(), progress));
         QCOMPARE(task.result().outcome, CThumbnailResult::Outcome::Cancelled);
+
+        // ... and the pool says it was dropped once it ended, so that its row asks for it again.
+        std::atomic<int> running = 0;
+        std::atomic<int> most = 0;
+        std::atomic<int> previewsDone = 0;
+        QSemaphore release;
+        CThumbnailLoaderPool busy(1);
+        QSignalSpy busyDropped(&busy, &CThumbnailLoaderPool::taskDropped);
+        busy.addTask(new CCountingTask(QStringLiteral("/running.nef"), true, running, most, previewsDone, release));
+        QTRY_COMPARE(running.load(), 1);
+        busy.cancelTasks([](const CThumbnailLoaderTask&) { return true; });
+        QVERIFY(busyDropped.isEmpty()); // it still runs
+        release.release();
+        QTRY_COMPARE(busyDropped.size(), 1);
+        QCOMPARE(busyDropped.first().at(0).toString(), QStringLiteral("/running.nef"));
+        QCOMPARE(busyDropped.first().at(1).toBool(), true);
     }
 
     void fullDecodesAreHeldToTheirLimit()
@@ -438,6 +454,32 @@ private slots:
         QTRY_COMPARE(list.thumbnailState(2), int(Preview));
         QTRY_COMPARE(list.thumbnailState(1), int(Preview));
         QCOMPARE(list.thumbnailState(0), int(Empty));
+    }
+
+    // The shown folder renamed while loads wait: its rows are loaded again under the new path.
+    void loadsWaitingWhenTheFolderIsRenamedComeAgain()
+    {
+        const QString moved = QovTest::scratchFolder("renamedPhotos");
+        CFileBrowserThumbnailList list(m_folder, m_cache, 1);
+        list.enableProcessing(false);
+        for (const QString name : {"small.jpg", "other.jpg"}) {
+            QVERIFY(QFile::copy(path(name), moved + "/" + name));
+            QVERIFY(list.addLine(QFileInfo(path(name)), 0, true));
+        }
+        list.commitPendingLines(nullptr);
+        list.queryPixmap(0);
+        list.queryPixmap(1);
+        QCOMPARE(list.thumbnailState(1), int(PreviewPending));
+
+        list.changeDirectory(moved);
+
+        QCOMPARE(list.thumbnailState(0), int(Empty));
+        QCOMPARE(list.thumbnailState(1), int(Empty));
+        list.enableProcessing(true);
+        list.queryPixmap(0);
+        list.queryPixmap(1);
+        QTRY_COMPARE(list.thumbnailState(0), int(Preview));
+        QTRY_COMPARE(list.thumbnailState(1), int(Preview));
     }
 
     void damagedFilesEndAsFailedRows_data()
