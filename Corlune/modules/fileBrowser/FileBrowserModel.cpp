@@ -192,10 +192,9 @@ void CFileBrowserModel::tryToReloadDirectory()
 {
     if (!list() || !QFileInfo(m_d->currentDirectory).isReadable())
         return;
-    if (m_d->scanFinished)
-        startScan(false);
-    else
-        stopScan();
+    // A scan under way starts again rather than stopping: stopped, it would
+    // leave the folder listed in part and its end untold.
+    startScan(false);
 }
 
 void CFileBrowserModel::renameCurrentDirectory(const QString& newPath)

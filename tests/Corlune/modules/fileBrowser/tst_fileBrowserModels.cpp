@@ -349,6 +349,15 @@ private slots:
         model.tryToReloadDirectory();
         QVERIFY(finished.wait(20000));
         QCOMPARE(column(model, FileNameRole), QStringList({"comes.jpg", "stays.jpg"}));
+
+        // Asked for while the first scan still runs: the folder is listed whole all the same, and its end told.
+        CFileBrowserModel early;
+        QSignalSpy earlyFinished(&early, &CFileBrowserModel::scanFinished);
+        QVERIFY(early.setDirectory(folder));
+        QVERIFY(!early.isScanFinished());
+        early.tryToReloadDirectory();
+        QVERIFY(earlyFinished.wait(20000));
+        QCOMPARE(column(early, FileNameRole), QStringList({"comes.jpg", "stays.jpg"}));
     }
 
     void recentImagesOfOneNameInTwoFolders()
