@@ -184,6 +184,7 @@ void CCheckForUpdateManager::responseSuccess()
     if (!reply || reply->error() == QNetworkReply::OperationCanceledError)
         return;
     const QtSoapMessage& response = m_transport.getResponse();
+    LOG_D("Check for update server response:\n" << response.toXmlString());
     SCheckForUpdateData data;
     if (response.isFault()) {
         data.errorString = response.faultString().toString();

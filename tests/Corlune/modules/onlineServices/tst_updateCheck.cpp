@@ -2,6 +2,7 @@
 // checks, a skipped version, faults, the pages an offer may open, and the
 // release notes the dialog shows.
 
+#include <logCapture.h>
 #include <loopbackTlsServer.h>
 #include <modalAnswerer.h>
 #include <qovTestSupport.h>
@@ -76,6 +77,7 @@ class TestUpdateCheck : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { m_log.start(); }
     void init();
 
     void manualCheck_data();
@@ -102,6 +104,7 @@ private:
     std::unique_ptr<QWidget> m_window;
     CCheckForUpdateManager* m_manager = nullptr;
     QList<QUrl> m_opened;
+    QovTest::CLogCapture m_log{QStringLiteral("tst_updateCheck")};
 };
 
 void TestUpdateCheck::init()
@@ -131,21 +134,22 @@ void TestUpdateCheck::manualCheck_data()
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<QString>("shown"); // "dialog" or a box's text
     QTest::addColumn<QString>("opened");
+    QTest::addColumn<QString>("logged"); // in the logged answer of the service
     QTest::newRow("offer on the update host")
         << 200 << offerWithNotes("7.12.0", "https://127.0.0.1/download?id=7") << "dialog"
-        << "https://127.0.0.1/download?id=7";
+        << "https://127.0.0.1/download?id=7" << ">7.12.0</newVersion>";
     QTest::newRow("offer elsewhere") << 200 << offerWithNotes("7.12.0", "https://downloads.example.com/x") << "dialog"
-                                     << "";
+                                     << "" << "NoError";
     QTest::newRow("offer over plain http") << 200 << offerWithNotes("7.12.0", "http://127.0.0.1/download") << "dialog"
-                                           << "";
+                                           << "" << "NoError";
     QTest::newRow("offer with user info") << 200 << offerWithNotes("7.12.0", "https://a@127.0.0.1/download") << "dialog"
-                                          << "";
+                                          << "" << "NoError";
     QTest::newRow("latest version") << 200 << noUpdate() << "You are using the latest version of Qov Tintora 7."
-                                    << "";
+                                    << "" << "NoUpdate";
     QTest::newRow("fault") << 500 << fault() << "Check for update error: service down"
-                           << "";
+                           << "" << "service down";
     QTest::newRow("not SOAP") << 404 << QByteArray("<html>gone</html>") << "Check for update error"
-                              << "";
+                              << "" << "Fault";
 }
 
 void TestUpdateCheck::manualCheck()
@@ -154,7 +158,9 @@ void TestUpdateCheck::manualCheck()
     QFETCH(QByteArray, answer);
     QFETCH(QString, shown);
     QFETCH(QString, opened);
+    QFETCH(QString, logged);
     m_stub->enqueueReply(CStubHttpServer::Reply::soap(status, answer));
+    const qsizetype logStart = m_log.mark();
     CCheckForUpdateManager& manager = *makeManager();
     QovTest::CModalAnswerer answerer;
     if (shown == QLatin1String("dialog"))
@@ -175,6 +181,11 @@ void TestUpdateCheck::manualCheck()
     QCOMPARE(m_opened, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
     CSettings::waitForBackgroundWrites();
     QVERIFY(!CSettings().value(kLastCheck).toString().isEmpty());
+    // The answer is in the log as the service gave it, for a look at what it said.
+    const QString log = m_log.since(logStart);
+    const QString line = QStringLiteral("Check for update server response:\n");
+    QCOMPARE(log.count(line), 1);
+    QVERIFY2(log.mid(log.indexOf(line)).contains(logged), qPrintable(log));
 }
 
 void TestUpdateCheck::automaticCheckOncePerDay_data()
