@@ -31,6 +31,11 @@ CTcpInputConnection::CTcpInputConnection(QTcpSocket* socket, const QByteArray& t
     connect(&m_stallTimer, &QTimer::timeout, this, [this] { drop(QStringLiteral("frame left incomplete")); });
     connect(m_socket, &QTcpSocket::readyRead, this, &CTcpInputConnection::onReadyRead);
     connect(m_socket, &QTcpSocket::disconnected, this, [this] { drop(QStringLiteral("peer closed the connection")); });
+    // The peer's own close is its end, told by disconnected; any other error is the link's trouble.
+    connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+        if (error != QAbstractSocket::RemoteHostClosedError)
+            LOG_E(QStringLiteral("Input connection socket error: %1 (%2)").arg(int(error)).arg(m_socket->errorString()));
+    });
     m_helloTimer.start(kHelloTimeoutMs);
     // Bytes may have come before the signals were connected.
     QMetaObject::invokeMethod(this, &CTcpInputConnection::onReadyRead, Qt::QueuedConnection);

@@ -103,6 +103,8 @@ private slots:
     void hostilePeerIsDropped_data();
     void hostilePeerIsDropped();
     void unprovedConnectionsAreCapped();
+    void inputSocketErrorsAreLogged_data();
+    void inputSocketErrorsAreLogged();
     void badCommandsDropTheConnection_data();
     void badCommandsDropTheConnection();
     void exchangeRelaysThePeersReports();
@@ -440,6 +442,41 @@ void TestIpcTransport::unprovedConnectionsAreCapped()
     }
 
     QVERIFY(peerWithTheTokenGetsThrough(main, "through the flood"));
+}
+
+void TestIpcTransport::inputSocketErrorsAreLogged_data()
+{
+    QTest::addColumn<QAbstractSocket::SocketError>("error");
+    QTest::addColumn<QString>("logged"); // empty: no line
+    QTest::newRow("network error") << QAbstractSocket::NetworkError << "Input connection socket error: 7 (";
+    QTest::newRow("out of resources") << QAbstractSocket::SocketResourceError << "Input connection socket error: 4 (";
+    // The peer's close is its end of the link, not an error of it.
+    QTest::newRow("peer closed") << QAbstractSocket::RemoteHostClosedError << "";
+}
+
+// An error of a connection the peer opened to us is logged with its number
+// and the socket's text.
+void TestIpcTransport::inputSocketErrorsAreLogged()
+{
+    QFETCH(QAbstractSocket::SocketError, error);
+    QFETCH(QString, logged);
+    CTcpTransport main(kMainProgramId, kToken);
+    QVERIFY(main.open());
+    QTcpSocket peer;
+    peer.connectToHost(QHostAddress::LocalHost, main.port());
+    QVERIFY(peer.waitForConnected(5000));
+    QTcpSocket* accepted = nullptr;
+    QTRY_VERIFY((accepted = main.findChild<QTcpSocket*>()) != nullptr);
+    m_log.newLines();
+    emit accepted->errorOccurred(error);
+    const QStringList lines = m_log.newLines().filter(QStringLiteral("Input connection socket error"));
+    if (logged.isEmpty()) {
+        QCOMPARE(lines, QStringList());
+    } else {
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.constFirst().contains(QStringLiteral(" ERROR ")) && lines.constFirst().contains(logged),
+                 qPrintable(lines.constFirst()));
+    }
 }
 
 void TestIpcTransport::badCommandsDropTheConnection_data()
