@@ -166,6 +166,8 @@ StatisticPairs CStatisticHandler::sessionStartedParams() const
                                                      : versionParts.at(0) + QLatin1Char('.') + versionParts.at(1);
     if (!version.isEmpty())
         pairs.append({name(StatisticsNames::kHostAppVersion), version});
+    // Logged: the start goes out without the hardware facts once the wait for them gave up.
+    ASSERT_BARE(m_hardware);
     if (!m_hardware)
         return pairs;
     pairs.append({name(StatisticsNames::kCPUModel), m_hardware->cpuModel});

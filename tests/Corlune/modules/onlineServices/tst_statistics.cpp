@@ -3,6 +3,7 @@
 // start that waits for the hardware facts, and a quit that a silent service
 // cannot hold up.
 
+#include <logCapture.h>
 #include <qovTestSupport.h>
 #include <stubHttpServer.h>
 #include <usageEvents.h>
@@ -134,6 +135,7 @@ private slots:
     void sessionStartCarriesHardwareAndPreviousEnd_data();
     void sessionStartCarriesHardwareAndPreviousEnd();
     void sessionStartWaitsForHardware();
+    void sessionStartGivesUpWaitingForHardware();
     void sessionStartNamesTheHostVersion_data();
     void sessionStartNamesTheHostVersion();
     void eventsAndTheirProperties_data();
@@ -151,10 +153,12 @@ private:
     std::unique_ptr<CStubHttpServer> m_stub;
     CFakeApplication m_application;
     std::unique_ptr<CStatisticHandler> m_handler;
+    QovTest::CLogCapture m_log{QStringLiteral("tst_statistics")};
 };
 
 void TestStatistics::initTestCase()
 {
+    m_log.start();
     CStorageLocation::initializeFromPreferencesFile(QovTest::scratchFolder(QStringLiteral("prefs"))
                                                     + QStringLiteral("/preferences.ini"));
 }
@@ -279,6 +283,32 @@ void TestStatistics::sessionStartWaitsForHardware()
     QTest::qWait(700);
     QCOMPARE(m_stub->requests().size(), 1);
     QCOMPARE(events().first().properties.value("Display1 model").toString(), QStringLiteral("Screen 1"));
+}
+
+// Hardware facts that never come hold the session start back only so long:
+// then it goes out without them, once, and the log says they were missing.
+void TestStatistics::sessionStartGivesUpWaitingForHardware()
+{
+    CStatisticHandler& handler = *makeHandler();
+    m_log.newLines();
+    // Each try that finds no facts counts, the retry timer's as these.
+    for (int i = 0; i < 40 && m_stub->requests().isEmpty(); ++i) {
+        handler.sendSessionStartedStatistics();
+        QCoreApplication::processEvents();
+    }
+    QTRY_COMPARE(m_stub->requests().size(), 1);
+    const QJsonObject start = events().constFirst().properties;
+    QVERIFY(start.contains("Method"));
+    QVERIFY(!start.contains("CPU model"));
+    QVERIFY(!start.contains("Display count"));
+    const QStringList missing = m_log.newLines().filter(QStringLiteral("ASSERT in"));
+    QCOMPARE(missing.size(), 1);
+    QVERIFY2(missing.constFirst().contains(QStringLiteral("sessionStartedParams"))
+                 && missing.constFirst().contains(QStringLiteral("statisticHandler.cpp")),
+             qPrintable(missing.constFirst()));
+    handler.sendSessionStartedStatistics();
+    QTest::qWait(100);
+    QCOMPARE(m_stub->requests().size(), 1);
 }
 
 void TestStatistics::sessionStartNamesTheHostVersion_data()
