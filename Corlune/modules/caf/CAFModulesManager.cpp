@@ -444,8 +444,9 @@ bool CAFModulesManager::addCafModule(const QString& file)
         return false;
     const QString modules = QOV_ztnv7::CStorageLocation::getCafModulesPathCurrent();
     QOV_ztnv7::makePrivateFolder(modules);
-    // QFile::copy never replaces an existing module.
-    return QFile::copy(file, modules + info.fileName());
+    // QFile::copy never replaces an existing module. The folder a preferences
+    // file names may lack its last separator.
+    return QFile::copy(file, QDir(modules).filePath(info.fileName()));
 }
 
 void CAFModulesManager::applyCalibrationModule(const QString& cid)

@@ -252,6 +252,17 @@ void CCafModulesManagerTest::addsModulesWithoutReplacing()
     QVERIFY(QFileInfo::exists(QOV_ztnv7::CStorageLocation::getCafModulesPathCurrent() + "C1abc_001.CAF"));
     QVERIFY(!manager.addCafModules(source.path()));
     QVERIFY(!manager.addCafModule(source.filePath("absent.caf")));
+
+    // A modules folder the preferences name without its last separator gets the module inside it.
+    const QString modules = QOV_ztnv7::CStorageLocation::getCafModulesPathCurrent();
+    const auto restore = qScopeGuard([modules] { QOV_ztnv7::CStorageLocation::setCafModulesPath(modules); });
+    QTemporaryDir other;
+    const QString bare = other.filePath("Modules");
+    QVERIFY(QDir().mkdir(bare));
+    QOV_ztnv7::CStorageLocation::setCafModulesPath(bare);
+    QVERIFY(manager.addCafModule(module.fileName()));
+    QVERIFY(QFileInfo::exists(bare + "/C1abc_001.CAF"));
+    QVERIFY(!QFileInfo::exists(bare + "C1abc_001.CAF"));
 }
 
 void CCafModulesManagerTest::poolInstallsModuleForItsImage()
