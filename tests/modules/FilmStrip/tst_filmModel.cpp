@@ -410,12 +410,18 @@ void CFilmModelTest::catalogueLoadsOnceAndUserPresetsFill()
     FilmModel& model = newModel();
     model.loadPresets();
     QStringList builtIn;
+    int builtInTiles = 0;
     for (int row = 8; row < model.rowCount(); ++row) {
         const QModelIndex at = model.index(row, 0);
-        if (at.data(FilmRoles::kKind).toInt() == FilmItem::BuiltIn && !builtIn.contains(at.data(FilmRoles::kId)))
+        if (at.data(FilmRoles::kKind).toInt() != FilmItem::BuiltIn)
+            continue;
+        ++builtInTiles;
+        if (!builtIn.contains(at.data(FilmRoles::kId)))
             builtIn << at.data(FilmRoles::kId).toString();
     }
+    // 281 looks; the digital renderings the slide list repeats stand in both sections.
     QCOMPARE(builtIn.size(), 281);
+    QCOMPARE(builtInTiles, 284);
     const int catalogueRows = model.rowCount();
     model.loadPresets();
     QCOMPARE(model.rowCount(), catalogueRows);
