@@ -53,7 +53,7 @@ CFaultRelay::~CFaultRelay()
 void CFaultRelay::start()
 {
     if (!QOV_ztnv7::crashReportConsentGiven()) {
-        LOG_I("CFaultRelay::start: the user did not consent to crash reports; nothing is sent");
+        LOG_I("the user did not consent to crash reports; nothing is sent");
         m_finished = true;
         emit finished(EOutcome::NoConsent);
         return;
@@ -73,7 +73,7 @@ void CFaultRelay::send()
     m_report = new QOV_ztnv7::CZipCrashReport(QOV_ztnv7::kApplicationName, m_dialog->email(), m_dialog->comment(),
                                               false, this);
     connect(m_report, &QOV_ztnv7::CZipCrashReport::resultOfSend, this, [this](bool sent) {
-        LOG_I("CFaultRelay::send: the crash report was " << (sent ? "sent" : "not sent"));
+        LOG_I("the crash report was " << (sent ? "sent" : "not sent"));
         if (m_finished)
             return;
         m_finished = true;

@@ -71,7 +71,7 @@ void CDataExchange::onIncomingData(const QString& senderId, const QByteArray& bl
             refusal = QStringLiteral("Unknown protocol command ID: ") + command->getDataId();
     }
     if (!refusal.isEmpty()) {
-        LOG_W("CDataExchange::onIncomingData: " << refusal);
+        LOG_W(refusal);
         // The transport reports the dropped connection.
         if (m_transport)
             m_transport->dropPeer(senderId, refusal);

@@ -53,7 +53,7 @@ void CTcpInputConnection::drop(const QString& reason)
     // Connections without the token are counted and logged together by the
     // transport: anyone on the machine may open them, as often as they like.
     if (!m_senderId.isEmpty())
-        LOG_I("CTcpInputConnection::drop: " << m_senderId << ": " << reason);
+        LOG_I(m_senderId << ": " << reason);
     disconnect(m_socket, nullptr, this, nullptr);
     m_socket->abort();
     emit closed(m_senderId, reason);

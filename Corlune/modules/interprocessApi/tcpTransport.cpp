@@ -97,7 +97,7 @@ bool CTcpTransport::open(QString* error)
     if (!m_server->listen(QHostAddress::LocalHost, 0)) {
         if (error)
             *error = m_server->errorString();
-        LOG_E("CTcpTransport::open: cannot listen: " << m_server->errorString());
+        LOG_E("cannot listen: " << m_server->errorString());
         m_server.reset();
         return false;
     }
@@ -105,7 +105,7 @@ bool CTcpTransport::open(QString* error)
     QOV_ztnv7::CSettings().setValue(kServerPortKeyPrefix + m_ownId, int(port));
     writePortFile(m_ownId, port);
     connect(m_server.get(), &QTcpServer::newConnection, this, &CTcpTransport::onNewConnection);
-    LOG_I("CTcpTransport::open: " << m_ownId << " listens on port " << port);
+    LOG_I(m_ownId << " listens on port " << port);
     return true;
 }
 
@@ -273,7 +273,7 @@ void CTcpTransport::onSocketError(const QString& receiverId, QTcpSocket* socket)
     releaseSocket(receiver);
     if (wasReady) {
         // The peer went away; a later block connects anew.
-        LOG_I("CTcpTransport::onSocketError: connection to " << receiverId << " ended: " << error);
+        LOG_I("connection to " << receiverId << " ended: " << error);
         if (!receiver.queue.isEmpty())
             fail(receiverId, error);
         emit receiverDisconnected(receiverId);
@@ -312,7 +312,7 @@ void CTcpTransport::fail(const QString& receiverId, const QString& error)
     SReceiver& receiver = m_receivers[receiverId];
     receiver.queue.clear();
     receiver.waitStartedMs = -1;
-    LOG_W("CTcpTransport::fail: blocks for " << receiverId << " dropped: " << error);
+    LOG_W("blocks for " << receiverId << " dropped: " << error);
     emit sendingErrorOccurred(receiverId, error);
 }
 

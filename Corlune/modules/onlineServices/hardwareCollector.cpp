@@ -51,7 +51,7 @@ void CHardwareCollector::collect()
     if (m_worker->isRunning())
         return;
     // No thread to be had: nothing is collected now; a later call asks again.
-    LOG_W("CHardwareCollector::collect: no thread for the hardware report");
+    LOG_W("no thread for the hardware report");
     delete m_worker;
     m_worker = nullptr;
     m_pending.reset();

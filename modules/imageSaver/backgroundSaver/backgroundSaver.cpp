@@ -95,7 +95,7 @@ CBackgroundSaver::~CBackgroundSaver()
 
 void CBackgroundSaver::stopStartingSaver()
 {
-    LOG_I("CBackgroundSaver::stopStartingSaver: the image saver is not needed any more");
+    LOG_I("the image saver is not needed any more");
     QProcess* process = m_process;
     releaseLink();
     if (process) {
@@ -159,7 +159,7 @@ void CBackgroundSaver::startSaver()
     m_transport = std::make_unique<IPC::CTcpTransport>(IPC::kMainProgramId, token);
     QString error;
     if (!m_transport->open(&error)) {
-        LOG_E("CBackgroundSaver::startSaver: " << error);
+        LOG_E(error);
         m_transport.reset();
         emit saverStartFailed(error);
         return;
@@ -208,7 +208,7 @@ void CBackgroundSaver::startSaver()
     m_state = ESaverState::Starting;
     m_saverPid = 0;
     m_quitSent = false;
-    LOG_D("CBackgroundSaver::startSaver: Launch " << m_saverProgram);
+    LOG_D("Launch " << m_saverProgram);
     process->start(m_saverProgram, QStringList());
     m_startTimeout.start(kStartTimeoutMs);
 }
@@ -225,7 +225,7 @@ void CBackgroundSaver::onStartFailed(const QString& reason)
 {
     if (m_state == ESaverState::Stopped)
         return;
-    LOG_E("CBackgroundSaver::onStartFailed: unable to start image saver: " << reason);
+    LOG_E("unable to start image saver: " << reason);
     releaseLink();
     emit saverStartFailed(reason);
     reportLostFiles(ProcessingError, true);
@@ -239,8 +239,7 @@ void CBackgroundSaver::onSaverFinished(int exitCode, QProcess::ExitStatus status
 {
     if (m_state == ESaverState::Stopped)
         return; // its end was handled already
-    LOG_I("CBackgroundSaver::onSaverFinished: the image saver ended, code "
-          << exitCode << (status == QProcess::CrashExit ? " (crashed)" : ""));
+    LOG_I("the image saver ended, code " << exitCode << (status == QProcess::CrashExit ? " (crashed)" : ""));
     const bool neverConnected = m_state == ESaverState::Starting;
     const qint64 pid = m_saverPid;
     releaseLink();
@@ -284,7 +283,7 @@ void CBackgroundSaver::onCommand(const IPC::CJSonProtocolData& command)
         emit imageSaveStarted(QFileInfo(command.getKey(kInputFileNameKey).toString()),
                               QFileInfo(command.getKey(kOutputFileNameKey).toString()));
     } else {
-        LOG_W("CBackgroundSaver::onCommand: not an answer of the saver: " << kind);
+        LOG_W("not an answer of the saver: " << kind);
     }
 }
 
@@ -312,7 +311,7 @@ void CBackgroundSaver::onFileFinished(const IPC::CJSonProtocolData& command)
 
 void CBackgroundSaver::cancelPendingTasks()
 {
-    LOG_D("CBackgroundSaver::cancelPendingTasks: Send CCancelPendingTasksCommand");
+    LOG_D("Send CCancelPendingTasksCommand");
     const bool starting = m_state == ESaverState::Starting;
     if (starting)
         stopStartingSaver(); // all it would have had to do is canceled now

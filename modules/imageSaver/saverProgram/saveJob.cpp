@@ -51,7 +51,7 @@ void CSaveJob::start()
     QString error;
     // The window and a batch send the dictionary made ready to render; the save makes it ready again.
     if (!m_engine->openFileForSaving(request().inputFile, CeUtils::parametersOfRenderDictionary(*dictionary), &error)) {
-        LOG_W("CSaveJob::start: cannot open " << request().inputFile << ": " << error);
+        LOG_W("cannot open " << request().inputFile << ": " << error);
         finish(ProcessingError);
         return;
     }
@@ -78,19 +78,16 @@ SaveErrorCode CSaveJob::checkSource() const
     if (!request().checksSource)
         return NoError;
     if (!request().source) {
-        LOG_W("CSaveJob::checkSource: no record of the photo the window read; " << request().inputFile
-                                                                                << " is not read");
+        LOG_W("no record of the photo the window read; " << request().inputFile << " is not read");
         return ProcessingError;
     }
     const Qov::ESourceChange change = Qov::checkUnchanged(request().inputFile.toStdString(), *request().source);
     if (change == Qov::ESourceChange::None)
         return NoError;
-    LOG_W("CSaveJob::checkSource: " << request().inputFile
-                                    << (change == Qov::ESourceChange::FileGone ? " is gone"
-                                        : change == Qov::ESourceChange::SidecarChanged
-                                            ? "'s sidecar changed"
-                                            : " was changed by another program")
-                                    << " since the window read it; not saved");
+    LOG_W(request().inputFile << (change == Qov::ESourceChange::FileGone         ? " is gone"
+                                  : change == Qov::ESourceChange::SidecarChanged ? "'s sidecar changed"
+                                                                                 : " was changed by another program")
+                              << " since the window read it; not saved");
     return change == Qov::ESourceChange::FileGone ? InputFileNotFound : InputFileChanged;
 }
 
@@ -117,14 +114,13 @@ bool CSaveJob::applyCalibrationModule()
     const QString cid = named.completeBaseName();
     const QString installed = CafFiles::moduleFilePath(cid);
     if (installed.isEmpty() || named.suffix() != QLatin1String("caf") || QFileInfo(installed) != named) {
-        LOG_W("CSaveJob::applyCalibrationModule: refused calibration module " << request().cafFile);
+        LOG_W("refused calibration module " << request().cafFile);
         return false;
     }
     CalibrationModuleLoader loader;
     m_module = CalibrationModuleRef::adopt(loader.load(image, cid));
     if (!m_module || !pool->applyCafModuleToRenderProvider(m_module.get())) {
-        LOG_W("CSaveJob::applyCalibrationModule: the calibration module " << cid << " does not fit "
-                                                                          << request().inputFile);
+        LOG_W("the calibration module " << cid << " does not fit " << request().inputFile);
         return false;
     }
     return true;

@@ -114,7 +114,7 @@ CSaverSession::~CSaverSession() = default;
 void CSaverSession::onCommand(const IPC::CJSonProtocolData& command)
 {
     const QString& kind = command.getDataId();
-    LOG_D("CSaverSession::onCommand: " << kind);
+    LOG_D(kind);
     if (kind == kFileProcessCommand)
         enqueueFile(command);
     else if (kind == kBatchCommand)
@@ -126,7 +126,7 @@ void CSaverSession::onCommand(const IPC::CJSonProtocolData& command)
     else if (kind == kCrashCommand)
         crash();
     else
-        LOG_W("CSaverSession::onCommand: not a command for the saver: " << kind);
+        LOG_W("not a command for the saver: " << kind);
 }
 
 void CSaverSession::enqueueFile(const IPC::CJSonProtocolData& command)
@@ -157,7 +157,7 @@ void CSaverSession::enqueueBatch(const IPC::CJSonProtocolData& command)
     const QStringList outputs = command.getKey(kOutputFileNameKey).toStringList();
     const QStringList dictionaries = command.getKey(kDictionaryKey).toStringList();
     if (inputs.size() != outputs.size() || inputs.size() != dictionaries.size()) {
-        LOG_W("CSaverSession::enqueueBatch: lists of different lengths; batch refused");
+        LOG_W("lists of different lengths; batch refused");
         for (int i = 0; i < outputs.size(); ++i)
             m_exchange->sendCommand(fileFinishedCommand(inputs.value(i), outputs.at(i), ProcessingError));
         return;
@@ -329,8 +329,7 @@ void CSaverSession::endSession(const QString& reason)
     for (const SWaitingFile& file : dropped)
         m_exchange->sendCommand(
             fileFinishedCommand(file.request.inputFile, file.request.outputFile, OperationCanceled));
-    LOG_I("CSaverSession::endSession: " << reason << "; " << dropped.size() << " files dropped, " << m_running.size()
-                                        << " running files finish first");
+    LOG_I(reason << "; " << dropped.size() << " files dropped, " << m_running.size() << " running files finish first");
     if (m_running.isEmpty()) {
         emit ended(0);
         return;
@@ -340,7 +339,7 @@ void CSaverSession::endSession(const QString& reason)
 
 void CSaverSession::crash()
 {
-    LOG_F("CSaverSession::crash: crashing on request");
+    LOG_F("crashing on request");
     // A real crash: the crash watcher marks the saver and reports it.
     std::raise(SIGSEGV);
 }

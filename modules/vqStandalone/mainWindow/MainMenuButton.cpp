@@ -255,7 +255,7 @@ void CMainMenuButton::showForFileBrowser(bool fileBrowser, QWidget* targetBar)
     if (auto* layout = targetBar ? qobject_cast<QBoxLayout*>(targetBar->layout()) : nullptr)
         layout->insertWidget(0, m_parts.button, 0);
     else
-        LOG_W("CMainMenuButton::showForFileBrowser: the bar has no box layout; the button stays");
+        LOG_W("the bar has no box layout; the button stays");
 
     QAction* exitAction = action("actionExit");
     if (QWidget* toolBar = m_parts.window->findChild<QWidget*>(QStringLiteral("widgetToolBar"))) {

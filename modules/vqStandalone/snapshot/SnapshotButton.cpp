@@ -107,7 +107,7 @@ void SnapshotButton::setButtonsEnabled(bool enabled)
 bool SnapshotButton::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != m_compareButton)
-        LOG_E("SnapshotButton::eventFilter: watching an object other than the compare button");
+        LOG_E("watching an object other than the compare button");
     const QEvent::Type type = event->type();
     if ((type == QEvent::WindowDeactivate || type == QEvent::WindowBlocked) && m_compareButton->isDown())
         onCompareButtonReleased();

@@ -109,7 +109,7 @@ bool CPrintLinkReader::readCommand(QIODevice& device)
         emit crashRequested();
         break;
     default:
-        LOG_E("CPrintLinkReader::readCommand: Wrong command! " << int(std::uint8_t(byte)));
+        LOG_E("Wrong command! " << int(std::uint8_t(byte)));
         break;
     }
     return true;

@@ -439,11 +439,11 @@ QSizeF CPrintPreviewWindow::printedImageSize() const
 QSizeF CPrintPreviewWindow::getImageSize(int unit) const
 {
     if (getSelectedPrinterDpi() <= 0) {
-        LOG_E("CPrintPreviewWindow::getImageSize: Wrong selected printer DPI");
+        LOG_E("Wrong selected printer DPI");
         return {-1, -1};
     }
     if (unitsPerInch(unit) == 0.0) {
-        LOG_E("CPrintPreviewWindow::getImageSize: Wrong selected image size unit");
+        LOG_E("Wrong selected image size unit");
         return {-1, -1};
     }
     return naturalSize(m_imageSize, getSelectedPrinterDpi(), unit).value_or(QSizeF(-1, -1));
@@ -460,7 +460,7 @@ QSizeF CPrintPreviewWindow::getPageSize(int unit) const
     case Millimetres:
         return layout.paintRect(QPageLayout::Millimeter).size();
     default:
-        LOG_E("CPrintPreviewWindow::getPageSize: Wrong selected image size unit");
+        LOG_E("Wrong selected image size unit");
         return {-1, -1};
     }
 }
@@ -512,7 +512,7 @@ void CPrintPreviewWindow::fillPrinterDPIList()
     const QList<int> reported = m_printer->outputFormat() == QPrinter::PdfFormat ? pdfResolutions()
                                                                                  : m_printer->supportedResolutions();
     if (reported.isEmpty())
-        LOG_D("CPrintPreviewWindow::fillPrinterDPIList: Printer dpi list is empty! 600 dpi is used.");
+        LOG_D("Printer dpi list is empty! 600 dpi is used.");
     m_printerDpiList->blockSignals(true);
     m_printerDpiList->clear();
     for (const int dpi : offeredResolutions(reported))

@@ -61,7 +61,7 @@ void CAuxPositionListComboBox::showPopup()
         }
     }
     if (!container) {
-        LOG_E("CAuxPositionListComboBox::showPopup: Tree view container not found!!!");
+        LOG_E("Tree view container not found!!!");
         return;
     }
     constexpr int kPopupWidth = 160;

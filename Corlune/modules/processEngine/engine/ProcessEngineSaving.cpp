@@ -80,7 +80,7 @@ void CProcessEngineSaving::startSaveOperation(const SSaveSource& source, const Q
                                               bool tiffCompress, bool tiffConvert, Qov::FileFormat fileFormat,
                                               IExternalImageSaver* pExternalSaver)
 {
-    LOG_I("CProcessEngineSaving::startSaveOperation: Save image to " << path);
+    LOG_I("Save image to " << path);
     const bool open = pool() && m_document.isCurrentImage(source.image);
     const Qov::ESourceChange change = source.change();
     // A save over the photo's own file with another file there now would put the picture over
@@ -90,15 +90,14 @@ void CProcessEngineSaving::startSaveOperation(const SSaveSource& source, const Q
         // The saver checks the file itself and reports a changed one as such, where the user
         // sees it. Only the open photo can be rendered here instead, from the picture in memory.
         if (change == Qov::ESourceChange::None || !open || replacesAnotherFile) {
-            LOG_D("CProcessEngineSaving::startSaveOperation: Saving uses external saver");
+            LOG_D("Saving uses external saver");
             saveThroughSaver(source, path, jpgCompression, tiffCompress, tiffConvert, *pExternalSaver);
             return;
         }
-        LOG_W("CProcessEngineSaving::startSaveOperation: " << source.path
-                                                           << " changed since it was read; the picture in memory is"
-                                                              " saved here");
+        LOG_W(source.path << " changed since it was read; the picture in memory is"
+                             " saved here");
     }
-    LOG_D("CProcessEngineSaving::startSaveOperation: Saving doesn't use external saver");
+    LOG_D("Saving doesn't use external saver");
     if (!open) {
         refuseSave(path, "the photo it was asked of is no longer open");
         return;
@@ -159,7 +158,7 @@ void CProcessEngineSaving::saveThroughSaver(const SSaveSource& source, const QSt
                     source.cafPath, *source.identity);
     if (!notifier) {
         // A saver that cannot report its end is not trusted with the edits.
-        LOG_W("CProcessEngineSaving::startSaveOperation: the external saver cannot report the end of the save");
+        LOG_W("the external saver cannot report the end of the save");
         m_externalSaves.remove(QDir::cleanPath(path));
         emit fileSaveCompleted(false, Qov::kFileFormatUnknown);
     }
@@ -181,8 +180,7 @@ void CProcessEngineSaving::onExternalFileSaved(const QString& outputFile, bool s
     m_externalSaves.erase(found);
     const bool written = success && save.watch->writtenSince();
     if (success && !written)
-        LOG_W("CProcessEngineSaving::onExternalFileSaved: the saver reported "
-              << outputFile << " written, but no new image is there");
+        LOG_W("the saver reported " << outputFile << " written, but no new image is there");
     if (written)
         noteWritten(save.write);
     emit fileSaveCompleted(written, written ? save.format : Qov::kFileFormatUnknown);
@@ -196,12 +194,12 @@ bool CProcessEngineSaving::saveOpenedFileSync(const QString& path, int jpgCompre
         return false;
     // Nothing can be saved, so nothing will report: no reason to wait.
     if (!pool()) {
-        LOG_W("CProcessEngineSaving::saveOpenedFileSync: no image is open");
+        LOG_W("no image is open");
         return false;
     }
     QOV_ztnv7::COperationCompletionWaiter waiter(bBlockUserInput);
     if (!waiter.makeConnection(this, &CProcessEngineSaving::fileSaveCompleted))
-        LOG_E("CProcessEngineSaving::saveOpenedFileSync: cannot wait for the end of the save");
+        LOG_E("cannot wait for the end of the save");
     // A pool dropped before the save ran takes the save with it.
     const QMetaObject::Connection dropped = connect(pool(), &QObject::destroyed, &waiter,
                                                     &QOV_ztnv7::COperationCompletionWaiter::setOperationFailed,
@@ -215,11 +213,11 @@ bool CProcessEngineSaving::saveOpenedFileSync(const QString& path, int jpgCompre
 PixelDataPtr CProcessEngineSaving::processOpenedImageForPS()
 {
     if (!pool()) {
-        LOG_D("CProcessEngineSaving::processOpenedImageForPS: Pool is empty");
+        LOG_D("Pool is empty");
         return PixelDataPtr();
     }
     if (!pool()->initialImage() || !pool()->initialImage()->image()) {
-        LOG_D("CProcessEngineSaving::processOpenedImageForPS: Source image is not in pool");
+        LOG_D("Source image is not in pool");
         return PixelDataPtr();
     }
     const bool eightBit = m_queries.inputImageSampleType() == Qov::kSampleTypeUInt8;
@@ -229,15 +227,15 @@ PixelDataPtr CProcessEngineSaving::processOpenedImageForPS()
         pool(), eightBit, [this](CBaseTask* task) { m_document.addTask(task); }, waitOk, rendered);
     if (waitOk && pool() && m_document.isCurrentImage(rendered)) {
         if (!result)
-            LOG_D("CProcessEngineSaving::processOpenedImageForPS: Empty received data after processing");
+            LOG_D("Empty received data after processing");
     } else {
-        LOG_D("CProcessEngineSaving::processOpenedImageForPS: Processing wait error");
+        LOG_D("Processing wait error");
         if (!rendered.toStrongRef())
-            LOG_D("CProcessEngineSaving::processOpenedImageForPS: Initial image is not set");
+            LOG_D("Initial image is not set");
         if (!pool())
-            LOG_D("CProcessEngineSaving::processOpenedImageForPS: Pool is nullptr after processing task");
+            LOG_D("Pool is nullptr after processing task");
         else if (!pool()->initialImage())
-            LOG_D("CProcessEngineSaving::processOpenedImageForPS: Source image is not in pool after processing task");
+            LOG_D("Source image is not in pool after processing task");
         else if (rendered.toStrongRef() && !m_document.isCurrentImage(rendered))
             LOG_D(
                 "CProcessEngineSaving::processOpenedImageForPS: Source image in pool does not equal to initial image");
