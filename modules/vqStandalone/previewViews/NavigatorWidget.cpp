@@ -15,12 +15,21 @@ bool sameRect(const QRectF& a, const QRectF& b)
 {
     return a.topLeft() == b.topLeft() && a.size() == b.size();
 }
+
+// The dragging hand of the preview views, centred on the pointer; a program
+// without the window's cursors gets the system's closed hand.
+QCursor dragCursor()
+{
+    const QPixmap hand(QStringLiteral(":/icons/cursors/draging.png"));
+    return hand.isNull() ? QCursor(Qt::ClosedHandCursor) : QCursor(hand, -1, -1);
+}
 } // namespace
 
 CNavigatorWidget2::CNavigatorWidget2(QWidget* parent)
     : CIconViewer(parent)
     , m_frameBrush(QColor(QStringLiteral("#999999")))
     , m_framePen(QBrush(QColor(QStringLiteral("#171717"))), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin)
+    , m_dragCursor(dragCursor())
     , m_timer(std::make_unique<SingleshotTimer>(0))
 {
     setShowShadow(false);
@@ -111,7 +120,7 @@ void CNavigatorWidget2::mousePressEvent(QMouseEvent* event)
 {
     if ((event->buttons() & Qt::LeftButton) && !sameRect(m_frame, QRectF(outputRect()))) {
         m_pressPosition = event->position().toPoint();
-        setCursor(Qt::ClosedHandCursor);
+        setCursor(m_dragCursor);
     }
     CIconViewer::mousePressEvent(event);
 }

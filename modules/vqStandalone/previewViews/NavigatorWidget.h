@@ -3,6 +3,7 @@
 #include <utilsWidgets/widgets/iconViewer.h>
 
 #include <QBrush>
+#include <QCursor>
 #include <QPen>
 #include <QRectF>
 #include <QSizeF>
@@ -48,6 +49,7 @@ protected:
 private:
     QBrush m_frameBrush;
     QPen m_framePen;
+    QCursor m_dragCursor;
     QSizeF m_pictureSize{-1, -1};
     QSizeF m_viewSize{-1, -1};
     double m_left = 0;

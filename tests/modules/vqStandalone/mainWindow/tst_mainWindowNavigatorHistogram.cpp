@@ -234,6 +234,15 @@ void CMainWindowNavigatorHistogramTest::navigatorFrameFollowsTheZoomAndScrollsTh
                             .arg(whole.width())
                             .arg(whole.height())));
 
+    // Held on the thumbnail, the pointer shows the dragging hand of the views.
+    const QPoint centre = zoomed.center().toPoint();
+    const QImage dragging = QPixmap(QStringLiteral(":/icons/cursors/draging.png")).toImage();
+    QVERIFY(!dragging.isNull());
+    QTest::mousePress(navigator, Qt::LeftButton, Qt::NoModifier, centre);
+    QCOMPARE(navigator->cursor().pixmap().toImage(), dragging);
+    QTest::mouseRelease(navigator, Qt::LeftButton, Qt::NoModifier, centre);
+    QCOMPARE(navigator->cursor().shape(), Qt::ArrowCursor);
+
     // The frame dragged to the bottom right corner scrolls the view there.
     auto* single = child<QGraphicsView>("graphicsViewSingle");
     emit navigator->changeProportion(1.0, 1.0);
