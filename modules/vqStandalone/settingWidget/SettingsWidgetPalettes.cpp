@@ -203,6 +203,8 @@ void CSettingsWidget::deserializeExclusive(const QByteArray& bytes)
     }
     m_disabledPaletteValues.clear();
     forgetModeDictionaries();
+    // Without its entry the blur memory starts over, and the log says so.
+    ASSERT_X(state.contains(blurModeEntry()), "no blur mode memory in the panel's state");
     m_blurModeHelper->fromQByteArray(state.value(blurModeEntry()).toByteArray());
 }
 

@@ -5,6 +5,7 @@
 
 #include "sentRecorder.h"
 
+#include <logCapture.h>
 #include <qovTestSupport.h>
 
 #include <correctionEngine/CEEngine.h>
@@ -144,11 +145,13 @@ private slots:
     void modeButtonsFollowTheIntensitySlider();
 
 private:
+    QovTest::CLogCapture m_log{QStringLiteral("tst_settingsPanelBlurModes")};
     std::unique_ptr<CSettingsWidget> m_panel;
 };
 
 void TestSettingsPanelBlurModes::initTestCase()
 {
+    m_log.start();
     QOV_ztnv7::CStorageLocation::setDataDirectory(QDir::homePath() + QStringLiteral("/data"));
     m_panel = std::make_unique<CSettingsWidget>(nullptr, nullptr);
 }
@@ -365,6 +368,16 @@ void TestSettingsPanelBlurModes::panelStateCarriesTheBlurMemory()
     QCOMPARE(other.blurModeHelper().rememberedValue(kSoftFocusMode, kIntensityKey, -1), 30);
     other.ui()->softFocus->setValue(kSoftFocusMode, true);
     QCOMPARE(other.ui()->blurVignettingIntensity->sliderData().getLogicValue(), 30);
+
+    // A state without the memory is told in the log; the memory starts over.
+    QVariantMap withoutMemory = entries;
+    withoutMemory.remove(QStringLiteral("blurModeHelper"));
+    m_log.newLines();
+    other.deserializeExclusive(stateBytes(withoutMemory));
+    QCOMPARE(m_log.countNew(QStringLiteral("deserializeExclusive")), 1);
+    m_log.newLines();
+    other.deserializeExclusive(state);
+    QCOMPARE(m_log.countNew(QStringLiteral("deserializeExclusive")), 0);
 }
 
 void TestSettingsPanelBlurModes::dictionaryFillsTheMemoryOfItsMode_data()
