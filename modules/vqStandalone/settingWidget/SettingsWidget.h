@@ -466,6 +466,13 @@ private:
     void carrySwitchedOffPalettes(QHash<QString, QVariant>& values, const Qov::Dictionary& engine,
                                   QHash<QString, QVariant>* heldBack) const;
     void switchPaletteOnQuietly(QWidget* control);
+    // After a slider's value went out: a palette switched off comes on when
+    // the slider moved off its default, and every palette's switch is
+    // brought in line with the picture.
+    void followSliderWithPalette(CSlider* slider);
+    // Whether a palette of several keys, switched off, holds values back
+    // from the engine besides the one of `except`.
+    bool holdsValuesBack(const CGroupBox& palette, const CCEDualString& except) const;
 
     std::unique_ptr<Ui_SettingsWidget> m_ui;
     IProcessEngine* m_processEngine = nullptr;

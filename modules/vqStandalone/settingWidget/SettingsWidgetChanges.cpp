@@ -9,6 +9,7 @@
 #include <keys/correctionEngineKeys.h>
 #include <keys/undoActionNames.h>
 #include <loggerSupport/qovLog.h>
+#include <processEngine/IProcessEngine.h>
 #include <undo/CustomUndoCommands.h>
 #include <undo/UndoController.h>
 
@@ -66,6 +67,7 @@ void CSettingsWidget::sliderValueChanged(CCEDualString param, int value)
     else
         emit propertyPEIntChanged(param.stdString(), value);
     m_blurModeHelper->updateCurrentSliderValueFromSlider(blurMode(), param.qString());
+    followSliderWithPalette(qobject_cast<CSlider*>(sender()));
 }
 
 void CSettingsWidget::sliderValueChanged(CCEDualString param, double fVal)
@@ -73,6 +75,48 @@ void CSettingsWidget::sliderValueChanged(CCEDualString param, double fVal)
     if (param.stdString().empty())
         return;
     emitNumber(param, fVal);
+    followSliderWithPalette(qobject_cast<CSlider*>(sender()));
+}
+
+void CSettingsWidget::followSliderWithPalette(CSlider* slider)
+{
+    // Without a picture the switches say nothing of use (they were released
+    // when it closed).
+    if (!m_processEngine || !m_processEngine->isPictureLoaded())
+        return;
+    // A palette switched off holds its keys out of the engine; the value just
+    // sent makes it look used, and its release could not switch it on any
+    // more: its other values come back now, as the release would bring them.
+    auto* palette = qobject_cast<CGroupBox*>(slider ? GroupBox::parentGroupBox(slider) : nullptr);
+    if (palette && slider->isBound() && slider->isChanged() && !palette->isEnableButtonPressed()
+        && holdsValuesBack(*palette, slider->getCEParameter())) {
+        m_disabledPaletteValues.remove(slider->getCEParameter().qString());
+        switchPaletteOnQuietly(slider);
+    }
+    // The switches follow the handle, not only its release.
+    showHidePalettesDeactivationButtons();
+}
+
+bool CSettingsWidget::holdsValuesBack(const CGroupBox& palette, const CCEDualString& except) const
+{
+    // One key is a switch of its own, which the engine holds off.
+    const CCEDualStringsList& keys = palette.ceParameters();
+    if (keys.size() < 2)
+        return false;
+    const Qov::Dictionary engine = m_processEngine->getCurrentParameters();
+    for (const CCEDualString& key : keys) {
+        if (key != except && m_disabledPaletteValues.contains(key.qString()))
+            return true;
+    }
+    // Nothing remembered (an undo cleared it): a control shows a value that
+    // the engine lacks.
+    for (const CSlider* other : palette.findChildren<CSlider*>()) {
+        const CCEDualString& key = other->getCEParameter();
+        if (other->isBound() && key != except && keys.contains(key) && (other->isChanged() || shownNumber(other))
+            && !engine.GetValueForKey(key.stdString()).IsValid())
+            return true;
+    }
+    return false;
 }
 
 void CSettingsWidget::comboBoxValueChanged(CCEDualString param, QString value)

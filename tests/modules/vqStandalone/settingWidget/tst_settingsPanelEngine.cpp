@@ -39,11 +39,14 @@ private slots:
     void unknownPresetIsRefused();
     void presetValuesTheControlsCannotShow();
     void dragSendsEachPositionAndMakesOneStep();
+    void switchShowsThePaletteInUseDuringADrag_data();
+    void switchShowsThePaletteInUseDuringADrag();
     void sliderBackAtDefaultRemovesItsKey();
     void paletteSwitches_data();
     void paletteSwitches();
     void editInSwitchedOffPaletteKeepsTheEdit();
     void switchOnAfterUndoSendsTheControlsValues();
+    void editAfterUndoInSwitchedOffPaletteKeepsTheOthers();
     void switchOffRemembersOnlyKeysTheEngineHolds();
     void autoSettingsSwitch();
     void buttonOfBothModesMakesOneStep();
@@ -230,6 +233,38 @@ void TestSettingsPanelEngine::dragSendsEachPositionAndMakesOneStep()
     QVERIFY(m_session.nextPreview() != before);
 }
 
+void TestSettingsPanelEngine::switchShowsThePaletteInUseDuringADrag_data()
+{
+    QTest::addColumn<QString>("palette");
+    QTest::addColumn<QString>("slider");
+    QTest::addColumn<int>("position");
+    QTest::newRow("real key") << "lightGroup"
+                              << "brightnessSlider" << 10;
+    QTest::newRow("integer key") << "vignetingGroup"
+                                 << "vignettingIntensitySlider_2" << -40;
+}
+
+void TestSettingsPanelEngine::switchShowsThePaletteInUseDuringADrag()
+{
+    // The handle moves, the button is not released yet: each position reaches
+    // the engine, and the palette's switch tells at once whether the picture
+    // uses the palette.
+    QFETCH(QString, palette);
+    QFETCH(QString, slider);
+    QFETCH(int, position);
+    auto* box = panel().findChild<CGroupBox*>(palette);
+    auto* control = panel().findChild<CSlider*>(slider);
+    QVERIFY(box && control);
+    // Every palette is switched on here; the switch of an unused one shows
+    // released.
+    panel().showHidePalettesDeactivationButtons();
+    QVERIFY(!box->isEnableButtonPressed());
+    control->setVisualValue(position, true);
+    QVERIFY(box->isEnableButtonPressed());
+    control->setVisualValue(0, true);
+    QVERIFY(!box->isEnableButtonPressed());
+}
+
 void TestSettingsPanelEngine::sliderBackAtDefaultRemovesItsKey()
 {
     moveSlider(ui().highlightsSlider, 30);
@@ -335,6 +370,21 @@ void TestSettingsPanelEngine::switchOnAfterUndoSendsTheControlsValues()
     QVERIFY(!ui().lightGroup->isEnableButtonPressed());
     QVERIFY(!m_session.engineValue("LightingV3Highlights").IsValid());
     ui().lightGroup->pressEnableButton(true);
+    QCOMPARE(m_session.engineValue("LightingV3Highlights").AsDouble(), 30.0);
+}
+
+void TestSettingsPanelEngine::editAfterUndoInSwitchedOffPaletteKeepsTheOthers()
+{
+    // The undo forgot the values the switch-off remembered; an edit of the
+    // palette still brings back what its other controls show.
+    moveSlider(ui().highlightsSlider, 30);
+    ui().lightGroup->pressEnableButton(false);
+    moveSlider(ui().contrastSlider, 20);
+    CUndoController::instance().undo();
+    QVERIFY(!m_session.engineValue("LightingV3Highlights").IsValid());
+    moveSlider(ui().brightnessSlider, 10);
+    QVERIFY(ui().lightGroup->isEnableButtonPressed());
+    QCOMPARE(m_session.engineValue("ExposureBias").AsDouble(), 1.0);
     QCOMPARE(m_session.engineValue("LightingV3Highlights").AsDouble(), 30.0);
 }
 
