@@ -41,7 +41,7 @@ bool isHeader(const QModelIndex& index)
 
 FilmDelegate::FilmDelegate(QObject* parent)
     : CBaseTintoraDelegate(parent, QMargins(-1, -1, -1, -1), kNameHeight, 0)
-    , m_clickCursor(cursorFrom(QStringLiteral(":/icons/backgroungs/cursor-pointer.png"), Qt::PointingHandCursor))
+    , m_clickCursor(cursorFrom(QStringLiteral(":/icons/backgroungs/cursor-pointer-click.png"), Qt::PointingHandCursor))
     , m_pointerCursor(cursorFrom(QStringLiteral(":/icons/backgroungs/cursor-pointer.png"), Qt::PointingHandCursor))
 {
     m_favoriteIcon.addFile(QStringLiteral(":/icons/stars/favorite.svg"), QSize(kStarSide, kStarSide), QIcon::Selected);

@@ -86,6 +86,7 @@ private slots:
     void deleteKeyAsksOnlyForUserPresets();
     void clickAppliesOnceAndClickAgainResets();
     void doubleClickIsOneUndoStep();
+    void starShowsThePressingHandWhileHeld();
     void quickClicksOnOtherFilmsApplyEach();
     void filterHidesAndRestoresTheSelection();
     void savedStateRoundTrip();
@@ -276,6 +277,42 @@ void CFilmViewTest::clickAppliesOnceAndClickAgainResets()
     QTRY_COMPARE(reset.count(), 1);
     QCOMPARE(applied.count(), 1);
     QVERIFY(m_view->hiddenSelectedId().isEmpty());
+}
+
+void CFilmViewTest::starShowsThePressingHandWhileHeld()
+{
+    // Over a favourite star the pointer is the pointing hand; pressed on it,
+    // the same hand pressing.
+    buildChain();
+    showView();
+    auto* delegate = qobject_cast<FilmDelegate*>(m_view->itemDelegate());
+    QVERIFY(delegate);
+    QCoreApplication::processEvents(); // the items take their places
+    const QPoint star = delegate->favoriteRectAt(m_view.get(), m_view->indexById(QStringLiteral("Kodak"))).center();
+    QVERIFY(delegate->isOverFavoriteIcon(m_view.get(), star));
+    const QImage pointing = QPixmap(QStringLiteral(":/icons/backgroungs/cursor-pointer.png")).toImage();
+    const QImage pressing = QPixmap(QStringLiteral(":/icons/backgroungs/cursor-pointer-click.png")).toImage();
+    QVERIFY(!pointing.isNull() && !pressing.isNull() && pointing != pressing);
+    const auto shows = [this] { return m_view->viewport()->cursor().pixmap().toImage(); };
+    // Moves with the buttons told, whatever an earlier test left held.
+    const auto moveTo = [this](const QPoint& at, Qt::MouseButtons held) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), m_view->viewport()->mapToGlobal(QPointF(at)), Qt::NoButton,
+                         held, Qt::NoModifier);
+        QApplication::sendEvent(m_view->viewport(), &move);
+    };
+    moveTo(star, Qt::NoButton);
+    QCOMPARE(shows(), pointing);
+    QTest::mousePress(m_view->viewport(), Qt::LeftButton, {}, star);
+    QCOMPARE(shows(), pressing);
+    // The press made the preset a favourite, which moved it: over its star
+    // again with the button still held.
+    QCoreApplication::processEvents();
+    const QPoint moved = delegate->favoriteRectAt(m_view.get(), m_view->indexById(QStringLiteral("Kodak"))).center();
+    moveTo(moved, Qt::LeftButton);
+    QCOMPARE(shows(), pressing);
+    QTest::mouseRelease(m_view->viewport(), Qt::LeftButton, {}, moved);
+    moveTo(moved, Qt::NoButton);
+    QCOMPARE(shows(), pointing);
 }
 
 void CFilmViewTest::doubleClickIsOneUndoStep()
