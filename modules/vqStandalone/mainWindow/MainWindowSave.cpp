@@ -420,6 +420,12 @@ bool CMainWindow::saveUnattendedForHost(const QString& target)
         LOG_W("Not saved on close: " << target << " is neither JPEG nor TIFF");
         return false;
     }
+    // A file another program replaced is kept, without a box of its own here: the user is asked
+    // about the changes next, and is told why a Save of them cannot land there.
+    if (m_engine && m_engine->saveSource().changeAt(target) != Qov::ESourceChange::None) {
+        LOG_W("Not saved on close over " << target << ": another program changed or removed it since it was opened");
+        return false;
+    }
     const bool saved = saveTo(target, true);
     if (!saved)
         LOG_W("The save on close to " << target << " failed; the user is asked");

@@ -117,6 +117,7 @@ private slots:
     void initTestCase();
     void oneImageSavesForTheHost_data();
     void oneImageSavesForTheHost();
+    void failedSaveSaysSoAndKeepsTheWindow_data();
     void failedSaveSaysSoAndKeepsTheWindow();
     void severalImagesTakeOnePreset_data();
     void severalImagesTakeOnePreset();
@@ -188,13 +189,15 @@ void TestHostLightroom::inProcessRuns_data()
     QTest::addColumn<QString>("run");
     for (const char* run :
          {"oneImageSavesForTheHost:into the handed file", "oneImageSavesForTheHost:to save-image",
-          "failedSaveSaysSoAndKeepsTheWindow", "severalImagesTakeOnePreset:processed",
-          "severalImagesTakeOnePreset:cancelled", "workerChoiceRecordsTheSessionsPreset:chosen",
-          "workerChoiceRecordsTheSessionsPreset:cancelled", "workerChoiceRecordsTheSessionsPreset:no session",
-          "workerProcessStep:save-image written, input untouched", "workerProcessStep:handed file rewritten",
-          "workerProcessStep:unknown session", "workerProcessStep:folder that is not there",
-          "workerProcessStep:raw handed file fails untouched", "workerProcessStep:raw save-image refused",
-          "firstLaunchTakesOverTheSisterProductsModules", "presetCardsAnswerFromTheStore"})
+          "failedSaveSaysSoAndKeepsTheWindow:a save-image it cannot write",
+          "failedSaveSaysSoAndKeepsTheWindow:the handed file replaced by another program",
+          "severalImagesTakeOnePreset:processed", "severalImagesTakeOnePreset:cancelled",
+          "workerChoiceRecordsTheSessionsPreset:chosen", "workerChoiceRecordsTheSessionsPreset:cancelled",
+          "workerChoiceRecordsTheSessionsPreset:no session", "workerProcessStep:save-image written, input untouched",
+          "workerProcessStep:handed file rewritten", "workerProcessStep:unknown session",
+          "workerProcessStep:folder that is not there", "workerProcessStep:raw handed file fails untouched",
+          "workerProcessStep:raw save-image refused", "firstLaunchTakesOverTheSisterProductsModules",
+          "presetCardsAnswerFromTheStore"})
         QTest::newRow(run) << QString::fromLatin1(run);
 }
 
@@ -244,23 +247,39 @@ void TestHostLightroomInProcess::oneImageSavesForTheHost()
     QVERIFY(noSavesLeftIn(m_dir.path()));
 }
 
+void TestHostLightroomInProcess::failedSaveSaysSoAndKeepsTheWindow_data()
+{
+    QTest::addColumn<bool>("replaced");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("a save-image it cannot write") << false << QStringLiteral("could not be saved");
+    QTest::newRow("the handed file replaced by another program")
+        << true << QStringLiteral("could not be saved: kept.jpg was changed by another program since it was opened");
+}
+
 void TestHostLightroomInProcess::failedSaveSaysSoAndKeepsTheWindow()
 {
-    // A save-image the program cannot write: the user is told, the window stays, and a run that wrote
-    // nothing never ends with 0.
+    // A save-image the program cannot write, or a handed file another program replaced since the
+    // photo opened (it is not written over): the user is told, the window stays, and a run that
+    // wrote nothing never ends with 0.
+    QFETCH(bool, replaced);
+    QFETCH(QString, said);
     const QString handed = copyPhoto(m_dir.path(), CProgramSession::kSmallPhoto, QStringLiteral("kept.jpg"));
-    const QByteArray before = QovTest::readFile(handed);
     const QString output = m_dir.filePath(QStringLiteral("missing/out.jpg"));
-    QCOMPARE(
-        application().initialize({QStringLiteral("ztnv7"), QStringLiteral("--plugin-name"), QStringLiteral("lightroom"),
-                                  QStringLiteral("--process-image"), handed, QStringLiteral("--save-image"), output}),
-        5);
+    QStringList arguments{QStringLiteral("ztnv7"), QStringLiteral("--plugin-name"), QStringLiteral("lightroom"),
+                          QStringLiteral("--process-image"), handed};
+    if (!replaced)
+        arguments << QStringLiteral("--save-image") << output;
+    QCOMPARE(application().initialize(arguments), 5);
     CMainWindow* shown = CProgramSession::applicationWindow();
     QVERIFY(CProgramSession::waitForPicture(shown));
     QVERIFY(brighten(shown));
+    if (replaced)
+        QVERIFY(QovTest::changeFromOutside(handed, QovTest::EOutsideChange::RenamedOver,
+                                           CProgramSession::photoPath("canon_powershot_a85_orient8.jpg")));
+    const QByteArray before = QovTest::readFile(handed);
 
     QovTest::CModalAnswerer answerer;
-    answerer.press(QMessageBox::Ok, QStringLiteral("could not be saved"));
+    answerer.press(QMessageBox::Ok, said);
     bool stillShown = false;
     QTimer::singleShot(0, shown, [&] {
         applicationAction("actionSave")->trigger();
@@ -268,6 +287,10 @@ void TestHostLightroomInProcess::failedSaveSaysSoAndKeepsTheWindow()
         // The user gives up: Exit, and "Don't save" to the question about the changes.
         answerer.press(QStringLiteral("discardButton"));
         applicationAction("actionExit")->trigger();
+        // A close refused by a box nobody expected would leave the run waiting: it ends here, and
+        // the answerer says what was shown.
+        if (shown->isVisible())
+            QCoreApplication::exit();
     });
     QCOMPARE(application().run(), 3);
     QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
