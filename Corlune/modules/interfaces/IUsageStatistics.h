@@ -67,6 +67,11 @@ public:
                            const QString& /*presetName*/)
     {
     }
+    // A session of the program began, or ended after that many seconds from
+    // the program's start: for a run without a window, whose first showing
+    // and whose quit report them otherwise (the catalogue host's batch modes).
+    virtual void sessionStarted() {}
+    virtual void sessionEnded(qint64 /*secondsSinceStart*/) {}
     // Gives the events under way a bounded time to leave: for a run that
     // ends without an event loop (the catalogue host's batch modes).
     virtual void finishPendingEvents() {}

@@ -53,6 +53,8 @@ public:
     {
         sendBatchStatistics(aborted, items, processed, errors, presetName);
     }
+    void sessionStarted() override { sendSessionStartedStatistics(); }
+    void sessionEnded(qint64 secondsSinceStart) override { sendSessionEndStatistic(secondsSinceStart); }
     void finishPendingEvents() override { onAppAboutToQuit(); }
 
 public slots:

@@ -8,6 +8,7 @@
 #include <correctionEngine/CELoader.h>
 #include <correctionEngine/presetDictionary.h>
 #include <interfaces/IApplication.h>
+#include <interfaces/IUsageStatistics.h>
 #include <keys/commandLineOptions.h>
 #include <keys/textHelpers.h>
 #include <loggerSupport/qovLog.h>
@@ -21,6 +22,7 @@
 #include <Qov/FileFormat.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFileInfo>
 
 namespace LightroomLaunch {
@@ -57,6 +59,33 @@ bool isWritableTarget(const QString& target)
     return true;
 }
 
+// A run of the catalogue host's batch modes as a session of the usage
+// statistics: such a run has no window, whose first showing and whose quit
+// report the session otherwise. The session ends on every way out of the run,
+// with the events under way given their bounded time to leave.
+class CHostSession
+{
+public:
+    explicit CHostSession(CApplication& app)
+        : m_app(app)
+    {
+        if (IUsageStatistics* statistics = m_app.usageStatistics())
+            statistics->sessionStarted();
+    }
+    ~CHostSession()
+    {
+        if (IUsageStatistics* statistics = m_app.usageStatistics()) {
+            statistics->sessionEnded(m_app.startTime().secsTo(QDateTime::currentDateTime()));
+            statistics->finishPendingEvents();
+        }
+    }
+    CHostSession(const CHostSession&) = delete;
+    CHostSession& operator=(const CHostSession&) = delete;
+
+private:
+    CApplication& m_app;
+};
+
 // The preset chosen in the dialog, or empty when it was cancelled.
 QString choosePreset()
 {
@@ -71,6 +100,7 @@ int multipleSelection(CApplication& app, const QStringList& paths)
 {
     LOG_D("Lightroom edit in... for multiple files");
     IProcessEngine* engine = app.ensureProcessEngine();
+    const CHostSession session(app);
     const QString presetId = choosePreset();
     if (presetId.isEmpty())
         return kNothingChosen;
@@ -81,10 +111,8 @@ int multipleSelection(CApplication& app, const QStringList& paths)
             ++written;
     }
     const int failed = int(paths.size()) - written;
-    if (IUsageStatistics* statistics = app.usageStatistics()) {
+    if (IUsageStatistics* statistics = app.usageStatistics())
         statistics->batchDone(false, paths.size(), written, failed, presetId);
-        statistics->finishPendingEvents();
-    }
     LOG_D("uNumOKProcFiles = " << written);
     LOG_D("uNumBadlyProcFiles = " << failed);
     const QString highlight = QStringLiteral("<span style=\"color:#a13f1b;\">%1</span>");
@@ -119,8 +147,6 @@ int processStep(CApplication& app, const QString& presetId, const QString& outpu
     if (!engine)
         return AppInitCode::kStartFailed;
     const bool saved = applyPresetAndSave(*engine, input, presetId, output.isEmpty() ? input : output);
-    if (IUsageStatistics* statistics = app.usageStatistics())
-        statistics->finishPendingEvents();
     return saved ? kProcessed : AppInitCode::kStartFailed;
 }
 
@@ -131,6 +157,7 @@ int batchMode(CApplication& app, const QHash<QString, QString>& options)
     // Any text asks for the choice, "false" as well.
     if (!option(options, CommandLineOptions::kSelectPreset).isEmpty())
         return selectPresetStep(session);
+    const CHostSession usageSession(app);
     return processStep(app, CPresetUtils::sessionPreset(session), option(options, CommandLineOptions::kSaveImage));
 }
 

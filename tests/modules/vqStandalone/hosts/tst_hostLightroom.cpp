@@ -11,6 +11,8 @@
 
 #include <imageComparison.h>
 #include <modalAnswerer.h>
+#include <stubHttpServer.h>
+#include <usageEvents.h>
 
 #include <vqStandalone/batchProcessing/pluginBatchDlg.h>
 
@@ -25,6 +27,7 @@
 
 #include <QAbstractScrollArea>
 #include <QPushButton>
+#include <QSettings>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -84,6 +87,37 @@ bool isPicture(const QString& path, const QSize& size)
     const QImage image(path);
     return !image.isNull() && (image.size() == size || image.size() == size.transposed());
 }
+
+// The usage statistics of the next run go to a service on the loopback
+// interface that takes every event.
+struct CLoopbackUsage
+{
+    CLoopbackUsage()
+        : started(service.start())
+    {
+        service.setDefaultReply(CStubHttpServer::Reply::html(200, "1"));
+        QOV_ztnv7::allowStatisticSending(true);
+        QSettings preferences(QOV_ztnv7::CStorageLocation::getCurrentPreferencesFilePath(), QSettings::IniFormat);
+        preferences.setValue(QStringLiteral("Statistics/HostName"),
+                             QStringLiteral("127.0.0.1:%1").arg(service.url().port()));
+        preferences.sync();
+    }
+
+    // The names of the events that came, in their order; with `prefix`, only
+    // those that start with it.
+    QStringList events(const QString& prefix = QString()) const
+    {
+        QStringList names;
+        for (const QovTest::SUsageEvent& event : QovTest::decodeUsageEvents(service))
+            if (event.name.startsWith(prefix))
+                names << event.name;
+        return names;
+    }
+    static QStringList wholeSession() { return {QStringLiteral("Session started"), QStringLiteral("Session ended")}; }
+
+    CStubHttpServer service;
+    bool started;
+};
 
 // No temporary file of a save is left beside the photos.
 bool noSavesLeftIn(const QString& folder)
@@ -309,7 +343,8 @@ void TestHostLightroomInProcess::severalImagesTakeOnePreset_data()
 void TestHostLightroomInProcess::severalImagesTakeOnePreset()
 {
     // Several photos: one preset from the chooser, each JPEG rewritten whole, the raw left as it is and
-    // counted as not processed; a cancelled chooser touches nothing.
+    // counted as not processed; a cancelled chooser touches nothing. The run is a session of the usage
+    // statistics, with the batch's event inside it.
     QFETCH(bool, choose);
     const QStringList photos{copyPhoto(m_dir.path(), CProgramSession::kSmallPhoto, QStringLiteral("one.jpg")),
                              copyPhoto(m_dir.path(), kOtherPhoto, QStringLiteral("two.jpg")),
@@ -320,6 +355,8 @@ void TestHostLightroomInProcess::severalImagesTakeOnePreset()
         before << QovTest::readFile(path);
         sizes << QImage(path).size();
     }
+    CLoopbackUsage usage;
+    QVERIFY(usage.started);
     QovTest::CModalAnswerer answerer;
     if (choose) {
         answerer.handle(chooseFirstPreset);
@@ -331,6 +368,9 @@ void TestHostLightroomInProcess::severalImagesTakeOnePreset()
                  QStringList{QStringLiteral("ztnv7"), QStringLiteral("--plugin-name"), QStringLiteral("lightroom")}
                  + photos),
              choose ? 2 : 4);
+    // The run has no window to report its session: it reports it itself.
+    QTRY_COMPARE(usage.events(QStringLiteral("Session")), CLoopbackUsage::wholeSession());
+    QCOMPARE(usage.events().contains(QStringLiteral("Batch processing done")), choose);
     QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
     QVERIFY(!CProgramSession::applicationWindow());
     if (choose)
@@ -397,6 +437,7 @@ void TestHostLightroomInProcess::workerProcessStep()
 {
     // The worker applies the session's preset to the handed photo and writes "save-image", else the photo
     // itself, through a temporary file; it deletes nothing first and fails before opening where it cannot write.
+    // Each run, written or not, is a session of the usage statistics.
     QFETCH(bool, knownSession);
     QFETCH(QString, input);
     QFETCH(QString, saveImage);
@@ -425,8 +466,11 @@ void TestHostLightroomInProcess::workerProcessStep()
                           handed};
     if (!output.isEmpty())
         arguments << QStringLiteral("--save-image") << output;
+    CLoopbackUsage usage;
+    QVERIFY(usage.started);
     QCOMPARE(application().initialize(arguments), code);
     QVERIFY(!CProgramSession::applicationWindow());
+    QTRY_COMPARE(usage.events(QStringLiteral("Session")), CLoopbackUsage::wholeSession());
     QCOMPARE(QovTest::readFile(handed) != before, inputRewritten);
     if (inputRewritten)
         QVERIFY(isPicture(handed, size));
