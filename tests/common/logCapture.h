@@ -69,13 +69,15 @@ public:
     }
 
     // Whether a log line's text names the logging function twice, as
-    // "C::f: C::f: ...", "ns::f: f: ..." or "C::f: C::g: ...": the logging
-    // macro names the function already, so a message must not start with a
-    // function's name.
+    // "C::f: C::f: ...", "ns::f: f: ..." or "C::f: C::g: ...", or an
+    // assertion's message does after its source position ("C::f: ASSERT_X
+    // in file line 9:f: ..."): the logging macro names the function already,
+    // so a message must not start with a function's name.
     static bool namesItsFunctionTwice(const QString& line)
     {
         static const QRegularExpression twice(
-            QStringLiteral(R"( - (?:[^\s:]+::)*([^\s:]+): (?:(?:[^\s:]+::)*\1|[^\s:]+(?:::[^\s:]+)+): )"));
+            QStringLiteral(R"( - (?:[^\s:]+::)*([^\s:]+): (?:ASSERT\S* in \S+ line \d+:)?)"
+                           R"((?:(?:[^\s:]+::)*\1|[^\s:]+(?:::[^\s:]+)+): )"));
         return twice.match(line).hasMatch();
     }
 

@@ -69,15 +69,15 @@ void CTwoStateButton::init(const QString& labelText, const QString& firstValue, 
     m_defaultValue = defaultValue;
     m_firstValue = firstValue;
     m_secondValue = secondValue;
-    ASSERT_X(!firstValue.isEmpty(), "CTwoStateButton::init: empty first value");
-    ASSERT_X(!secondValue.isEmpty(), "CTwoStateButton::init: empty second value");
-    ASSERT_X(firstValue != secondValue, "CTwoStateButton::init: both values are " << firstValue);
+    ASSERT_X(!firstValue.isEmpty(), "empty first value");
+    ASSERT_X(!secondValue.isEmpty(), "empty second value");
+    ASSERT_X(firstValue != secondValue, "both values are " << firstValue);
     if (defaultValue == firstValue) {
         check(true);
         actualizeValue();
         return;
     }
-    ASSERT_X(defaultValue == secondValue, "CTwoStateButton::init: the default " << defaultValue << " is no value");
+    ASSERT_X(defaultValue == secondValue, "the default " << defaultValue << " is no value");
     check(false);
     actualizeValue();
 }
@@ -134,7 +134,7 @@ QString CTwoStateButton::getValue() const
 {
     if (m_firstButton->isChecked())
         return m_firstValue;
-    ASSERT_X(m_secondButton->isChecked(), "CTwoStateButton::getValue: no button is checked");
+    ASSERT_X(m_secondButton->isChecked(), "no button is checked");
     return m_secondValue;
 }
 

@@ -19,6 +19,7 @@
 #include <QStandardItemModel>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -354,7 +355,11 @@ private slots:
         CTwoStateButton control;
         m_log.newLines();
         control.init("same", "same", "other");
-        QCOMPARE(m_log.newLines().filter("CTwoStateButton::init").size(), 2);
+        // Both faults are logged, each naming the function once.
+        const QStringList lines = m_log.newLines().filter("CTwoStateButton::init");
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(std::none_of(lines.cbegin(), lines.cend(), &QovTest::CLogCapture::namesItsFunctionTwice),
+                 qPrintable(lines.join(QLatin1Char('\n'))));
         QVERIFY(control.secondButton()->isChecked());
     }
 

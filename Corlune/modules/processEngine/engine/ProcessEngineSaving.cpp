@@ -166,7 +166,7 @@ void CProcessEngineSaving::saveThroughSaver(const SSaveSource& source, const QSt
 
 void CProcessEngineSaving::refuseSave(const QString& path, const char* reason)
 {
-    LOG_W("CProcessEngineSaving: " << path << " is not saved: " << reason);
+    LOG_W(path << " is not saved: " << reason);
     emit fileSaveCompleted(false, Qov::kFileFormatUnknown);
 }
 
@@ -237,8 +237,7 @@ PixelDataPtr CProcessEngineSaving::processOpenedImageForPS()
         else if (!pool()->initialImage())
             LOG_D("Source image is not in pool after processing task");
         else if (rendered.toStrongRef() && !m_document.isCurrentImage(rendered))
-            LOG_D(
-                "CProcessEngineSaving::processOpenedImageForPS: Source image in pool does not equal to initial image");
+            LOG_D("Source image in pool does not equal to initial image");
         result = PixelDataPtr();
     }
     emit fileSaveCompleted(!result.isNull(), Qov::kFileFormatUnknown);

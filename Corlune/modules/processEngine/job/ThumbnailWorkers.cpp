@@ -135,8 +135,7 @@ CThumbnailWorkers::CThumbnailWorkers(const QovImageProxyPtr& image,
         for (int i = 0; i < std::max(1, workerCount); ++i)
             m_d->threads.emplace_back([this] { m_d->loop(); });
     } catch (const std::system_error& error) {
-        LOG_W("CThumbnailWorkers: " << m_d->threads.size() << " of " << std::max(1, workerCount)
-                                    << " workers started: " << error.what());
+        LOG_W(m_d->threads.size() << " of " << std::max(1, workerCount) << " workers started: " << error.what());
     }
 }
 

@@ -166,7 +166,7 @@ private:
             return;
         m_iconLabel = findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label"));
         auto* textLabel = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-        ASSERT_X_RETURN(m_iconLabel && textLabel, "setupIconMinHeightFilter: message box labels not found");
+        ASSERT_X_RETURN(m_iconLabel && textLabel, "message box labels not found");
         m_iconLabel->setFixedSize(kIconSide, kIconSide);
         textLabel->installEventFilter(this);
         textLabel->setMinimumHeight(qMax(textLabel->minimumSizeHint().height(), m_iconLabel->height()));
@@ -343,7 +343,7 @@ QMessageBox::StandardButton CMessageBox::yesNoMessage(QWidget* parent, const QSt
                                                       QMessageBox::StandardButton defaultButton)
 {
     ASSERT_X(defaultButton == QMessageBox::Yes || defaultButton == QMessageBox::No,
-             "yesNoMessage: default button must be Yes or No, got " << int(defaultButton));
+             "default button must be Yes or No, got " << int(defaultButton));
     QMessageBox::StandardButton answer = QMessageBox::NoButton;
     if (CMessageBox* script = scriptingInstance(); script && takeQueued(script->m_yesNoAnswers, answer))
         return answer;
@@ -363,7 +363,7 @@ CMessageBox::yesNoMessageWithCheckBox(QWidget* parent, const QString& title, con
                                       QMessageBox::StandardButton defaultButton)
 {
     ASSERT_X(defaultButton == QMessageBox::Yes || defaultButton == QMessageBox::No,
-             "yesNoMessageWithCheckBox: default button must be Yes or No, got " << int(defaultButton));
+             "default button must be Yes or No, got " << int(defaultButton));
     QPair<QMessageBox::StandardButton, bool> answer;
     if (CMessageBox* script = scriptingInstance(); script && takeQueued(script->m_checkBoxAnswers, answer))
         return answer;
@@ -379,7 +379,7 @@ CMessageBox::yesNoMessageWithCheckBox(QWidget* parent, const QString& title, con
     QCheckBox* checkBox = new QCheckBox(checkBoxText, &box);
     checkBox->setChecked(checked);
     auto* grid = qobject_cast<QGridLayout*>(box.layout());
-    ASSERT_X(grid, "yesNoMessageWithCheckBox: the message box has no grid layout");
+    ASSERT_X(grid, "the message box has no grid layout");
     if (grid) {
         auto* row = new QHBoxLayout;
         // The bottom margin keeps the check box clear of the dark band that

@@ -762,8 +762,14 @@ private slots:
         const QString path = m_dir.filePath(fileName);
         QFile::remove(path);
         QSignalSpy saved(m_engine.get(), &ProcessEngineSignals::fileSaveCompleted);
+        m_log.newLines();
         QVERIFY(m_engine->saveOpenedFileSync(path, 90, true, tiffConvert, Qov::kFileFormatUnknown, true));
         QCOMPARE(saved.count(), 1);
+        // The save is logged under the name of its function once.
+        const QStringList lines = m_log.newLines();
+        QCOMPARE(lines.filter(QStringLiteral("Save image to ") + path).size(), 1);
+        QVERIFY2(std::none_of(lines.cbegin(), lines.cend(), &QovTest::CLogCapture::namesItsFunctionTwice),
+                 qPrintable(lines.join(QLatin1Char('\n'))));
         QCOMPARE(saved.at(0).at(1).value<Qov::FileFormat>(),
                  fileName.endsWith(".tif") ? Qov::kFileFormatTIFF : Qov::kFileFormatJPEG);
 
@@ -984,8 +990,14 @@ private slots:
         m_engine->processHiResImage(false, QRectF(0, 0, 10, 10));
         m_engine->onCEPropertyFloatChanged("ExposureBias", 1.0);
         QVERIFY(!m_engine->rotateImageFromCurrentState(RotateClockwise));
+        m_log.newLines();
         QVERIFY(!m_engine->saveOpenedFileSync(m_dir.filePath(QStringLiteral("x.jpg")), 90, false, false,
                                               Qov::kFileFormatJPEG, true));
+        QVERIFY(!m_engine->processOpenedImageForPS());
+        const QStringList lines = m_log.newLines();
+        QCOMPARE(lines.filter(QStringLiteral("Pool is empty")).size(), 1);
+        QVERIFY2(std::none_of(lines.cbegin(), lines.cend(), &QovTest::CLogCapture::namesItsFunctionTwice),
+                 qPrintable(lines.join(QLatin1Char('\n'))));
         m_engine->processLoResMaskImage(std::nullopt);
         QCOMPARE(masks.count(), 1);
         QVERIFY(masks.at(0).at(0).value<QImage>().isNull());

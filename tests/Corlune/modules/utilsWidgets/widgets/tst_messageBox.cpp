@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+
 using namespace QOV_ztnv7;
 using namespace std::chrono_literals;
 
@@ -240,7 +242,12 @@ private slots:
         QCOMPARE(CMessageBox::yesNoMessage(nullptr, QStringLiteral("?"), QStringLiteral("Sure?"), QMessageBox::Cancel),
                  QMessageBox::No);
         QCOMPARE(defaultText, QStringLiteral("No"));
-        QCOMPARE(m_log.since(before).count(QStringLiteral("default button must be Yes or No")), 1);
+        const QString logged = m_log.since(before);
+        QCOMPARE(logged.count(QStringLiteral("default button must be Yes or No")), 1);
+        // The assertion line names the function once: the macro writes it already.
+        const QStringList lines = logged.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY2(std::none_of(lines.cbegin(), lines.cend(), &QovTest::CLogCapture::namesItsFunctionTwice),
+                 qPrintable(logged));
 
         answerer.press(QStringLiteral("Yes"));
         QCOMPARE(CMessageBox::yesNoMessage(nullptr, QStringLiteral("?"), QStringLiteral("Sure?"), QMessageBox::Yes),
