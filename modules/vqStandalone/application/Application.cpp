@@ -6,6 +6,7 @@
 #include "commandLineHelp.h"
 #include "launchPaths.h"
 #include "metaTypes.h"
+#include "photoshopLaunch.h"
 
 #include <keys/commandLineOptions.h>
 #include <mainWindow/mainWindowTexts.h>
@@ -322,6 +323,7 @@ int CApplication::initialize(const QStringList& commandLine)
     m_options.clear();
     m_exitCodeFilePath.clear();
     m_handOverDelivered = false;
+    m_windowStateStoredForPS = false;
     m_crashTestEntriesEnabled = false;
     m_launchedWithFiles = false;
     parseCmdParams(commandLine, &m_options, &m_positional, &m_unknownOptions);
@@ -584,6 +586,9 @@ int CApplication::runPhotoshop()
     } else if (PSHelper::save(m_renderedPSImage, m_photoshopData)) {
         result = m_photoshopData.exitCode();
     }
+    // Counted as saved only once the host has the picture.
+    if (result == 0 && m_windowStateStoredForPS)
+        PhotoshopLaunch::reportHandBack(*this, m_psDictionary);
     m_renderedPSImage = PixelDataPtr();
     m_spImage.reset();
     LOG_D("The host's answer: " << result << (m_windowStateStoredForPS ? " with the window state" : ""));
@@ -625,6 +630,7 @@ void CApplication::renderImageForPS()
     if (!m_processEngine)
         return;
     m_renderedPSImage = m_processEngine->processOpenedImageForPS();
+    m_psDictionary = m_processEngine->getCurrentParameters();
     LOG_D("m_renderedPSImage=" << static_cast<const void*>(m_renderedPSImage.data()));
 }
 

@@ -8,6 +8,8 @@
 #include <interfaces/IApplication.h>
 #include <photoshopRecord/PhotoshopClientDataStructure.h>
 
+#include <Qov/Dictionary.h>
+
 #include <QDateTime>
 #include <QHash>
 #include <QPointer>
@@ -162,6 +164,8 @@ private:
     QOV_ztnv7::PhotoshopClientDataStructure m_photoshopData;
     QovImageProxyPtr m_spImage;
     PixelDataPtr m_renderedPSImage;
+    // The corrections the handed-back picture was rendered with.
+    Qov::Dictionary m_psDictionary;
     int m_psFileFormat = -1;
     bool m_windowStateStoredForPS = false;
     bool m_crashTestEntriesEnabled = false;

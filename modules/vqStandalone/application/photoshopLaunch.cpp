@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "appExitCode.h"
 
+#include <interfaces/IUsageStatistics.h>
 #include <loggerSupport/qovLog.h>
 #include <mainWindow/MainWindow.h>
 
@@ -36,6 +37,15 @@ int start(CApplication& app, bool interactive)
     }
     window->initializePS();
     return AppInitCode::kMainWindowStarted;
+}
+
+void reportHandBack(CApplication& app, const Qov::Dictionary& settings)
+{
+    IUsageStatistics* statistics = app.usageStatistics();
+    if (!statistics)
+        return;
+    const auto* window = dynamic_cast<const CMainWindow*>(app.mainWindow());
+    statistics->imageHandedToHost(*app.photoshopData(), settings, window ? window->presetNameEn() : QString());
 }
 
 } // namespace PhotoshopLaunch

@@ -182,8 +182,6 @@ bool CMainWindow::handBackToPhotoshop(bool closeAfterwards)
         saveWindowStateForPhotoshop();
         app->renderImageForPS();
         app->setImageModified(true);
-        if (IUsageStatistics* statistics = app->usageStatistics(); statistics && m_engine)
-            statistics->imageHandedToHost(*app->photoshopData(), m_engine->getCurrentParameters(), presetNameEn());
         CUndoController::instance().setPictureChangesAreCommited();
     } else {
         LOG_W("The photo host is gone; its picture cannot go back");

@@ -4,6 +4,7 @@
 // one preset, the worker's preset choice).
 
 #include "hostSimulator.h"
+#include "loopbackUsage.h"
 
 #include <qovBuildTree.h>
 
@@ -11,8 +12,6 @@
 
 #include <imageComparison.h>
 #include <modalAnswerer.h>
-#include <stubHttpServer.h>
-#include <usageEvents.h>
 
 #include <vqStandalone/batchProcessing/pluginBatchDlg.h>
 
@@ -27,7 +26,6 @@
 
 #include <QAbstractScrollArea>
 #include <QPushButton>
-#include <QSettings>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -87,37 +85,6 @@ bool isPicture(const QString& path, const QSize& size)
     const QImage image(path);
     return !image.isNull() && (image.size() == size || image.size() == size.transposed());
 }
-
-// The usage statistics of the next run go to a service on the loopback
-// interface that takes every event.
-struct CLoopbackUsage
-{
-    CLoopbackUsage()
-        : started(service.start())
-    {
-        service.setDefaultReply(CStubHttpServer::Reply::html(200, "1"));
-        QOV_ztnv7::allowStatisticSending(true);
-        QSettings preferences(QOV_ztnv7::CStorageLocation::getCurrentPreferencesFilePath(), QSettings::IniFormat);
-        preferences.setValue(QStringLiteral("Statistics/HostName"),
-                             QStringLiteral("127.0.0.1:%1").arg(service.url().port()));
-        preferences.sync();
-    }
-
-    // The names of the events that came, in their order; with `prefix`, only
-    // those that start with it.
-    QStringList events(const QString& prefix = QString()) const
-    {
-        QStringList names;
-        for (const QovTest::SUsageEvent& event : QovTest::decodeUsageEvents(service))
-            if (event.name.startsWith(prefix))
-                names << event.name;
-        return names;
-    }
-    static QStringList wholeSession() { return {QStringLiteral("Session started"), QStringLiteral("Session ended")}; }
-
-    CStubHttpServer service;
-    bool started;
-};
 
 // No temporary file of a save is left beside the photos.
 bool noSavesLeftIn(const QString& folder)

@@ -4,6 +4,7 @@
 // record (interactive runs).
 
 #include "hostSimulator.h"
+#include "loopbackUsage.h"
 
 #include <qovBuildTree.h>
 
@@ -20,6 +21,7 @@
 
 #include <QBoxLayout>
 #include <QDataStream>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -96,6 +98,8 @@ private slots:
     void interactiveSaveReturnsTheEditAndARepeatGivesItAgain();
     void interactiveRunWithoutChangesAnswersNothing();
     void hostGoneOffersAFileInstead();
+    void handBackCountsAsSavedOnceTheHostHasIt_data();
+    void handBackCountsAsSavedOnceTheHostHasIt();
 
 private:
     QString recordPath(const QString& name) const { return m_dir.filePath(name); }
@@ -124,8 +128,10 @@ void TestHostPhotoshopInteractive::initTestCase()
 void TestHostPhotoshop::interactiveRuns_data()
 {
     QTest::addColumn<QString>("run");
-    for (const char* run : {"interactiveSaveReturnsTheEditAndARepeatGivesItAgain",
-                            "interactiveRunWithoutChangesAnswersNothing", "hostGoneOffersAFileInstead"})
+    for (const char* run :
+         {"interactiveSaveReturnsTheEditAndARepeatGivesItAgain", "interactiveRunWithoutChangesAnswersNothing",
+          "hostGoneOffersAFileInstead", "handBackCountsAsSavedOnceTheHostHasIt:answer written",
+          "handBackCountsAsSavedOnceTheHostHasIt:pixel file cannot be written"})
         QTest::newRow(run) << QString::fromLatin1(run);
 }
 
@@ -366,6 +372,39 @@ void TestHostPhotoshopInteractive::hostGoneOffersAFileInstead()
     QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
     QVERIFY(!shown->isVisible());
     QCOMPARE(QovTest::readFile(record), written);
+}
+
+void TestHostPhotoshopInteractive::handBackCountsAsSavedOnceTheHostHasIt_data()
+{
+    QTest::addColumn<bool>("writable");
+    QTest::newRow("answer written") << true;
+    QTest::newRow("pixel file cannot be written") << false;
+}
+
+void TestHostPhotoshopInteractive::handBackCountsAsSavedOnceTheHostHasIt()
+{
+    // "Save & return to Photoshop" counts as a saved image in the usage statistics once the host has the
+    // picture, and only then: an answer that cannot be written is no saved image.
+    QFETCH(bool, writable);
+    const QString record = recordPath(writable ? QStringLiteral("counted") : QStringLiteral("notCounted"));
+    PhotoHandOver handOver = inProcessHandOver(8);
+    // The host's document, whose camera and lens the event names.
+    handOver.documentPath = CProgramSession::photoPath(CProgramSession::kSmallPhoto);
+    QVERIFY(HostSimulator::writeRecord(record, handOver));
+    CLoopbackUsage usage;
+    QVERIFY(usage.started);
+    QVERIFY(startInProcess(record));
+    QVERIFY(brighten(CProgramSession::applicationWindow()));
+    if (!writable) {
+        // A folder where the pixel file goes: nothing can be written over it.
+        const QString pixels = record + QStringLiteral("-image");
+        QVERIFY(QFile::remove(pixels));
+        QVERIFY(QDir().mkpath(pixels + QStringLiteral("/kept")));
+    }
+    QTimer::singleShot(0, applicationAction("actionSave"), &QAction::trigger);
+    QCOMPARE(application().run(), writable ? 0 : -1);
+    application().usageStatistics()->finishPendingEvents();
+    QCOMPARE(usage.events(QStringLiteral("Image saved")).size(), writable ? 1 : 0);
 }
 
 QOV_APPLICATION_TEST_MAIN(TestHostPhotoshop, TestHostPhotoshopInteractive)
