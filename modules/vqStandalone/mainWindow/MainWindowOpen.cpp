@@ -17,6 +17,7 @@
 #include <correctionEngine/commonTexts.h>
 #include <correctionEngine/imageExtensions.h>
 #include <dataModels/presetInfo/presetInfoWidget.h>
+#include <fileBrowser/views/FileBrowserView.h>
 #include <graphicScene/graphicScene.h>
 #include <luminosityMask/LuminosityWidget.h>
 #include <loggerSupport/qovLog.h>
@@ -191,6 +192,9 @@ bool CMainWindow::openFileEx(const QString& path, const OpenFileExInfo& openInfo
             mode |= CMainWindowImageInitializer::CameraRenderingApplied;
         m_imageInitializer = std::make_unique<CMainWindowImageInitializer>(start.presetId, cameraFilm, mode,
                                                                            start.presetParams, start.heldBackParams);
+        LOG_D("filePath == " << path);
+        LOG_D("Try to read file");
+        LOG_D("close previous image and free memory");
         closeImage(nullptr);
         opened = m_engine->openFile(path, isHostMode(), startingParameters(start), &error);
         if (!opened)
@@ -259,8 +263,14 @@ void CMainWindow::initToolsAfterOpenFile(const QString& path, bool addToRecentLi
         m_lastSaveDir.clear();
     updateTitle();
     updateImageActions();
-    if (addToRecentList && !isHostMode())
+    if (addToRecentList && !isHostMode()) {
         m_recentFiles->addFile(path);
+        // The photo's folder is where the browser comes back to, and a recent folder.
+        const QString folder = QFileInfo(path).absolutePath();
+        if (CFileBrowserView::saveLastDirectoryPath(folder) && m_recentFolders)
+            m_recentFolders->addFile(folder);
+        LOG_D("m_lastUsedPictureDir == " << folder);
+    }
 }
 
 void CMainWindow::closeImage(const CMainWindowImageInitializer* initializer)

@@ -115,6 +115,13 @@ QString CFileBrowserView::lastDirectoryPath(bool validate)
     return candidates.last();
 }
 
+bool CFileBrowserView::saveLastDirectoryPath(const QString& folder)
+{
+    ASSERT_X_RETURN_VALUE(!folder.isEmpty(), "No folder to keep as the last one", false);
+    QOV_ztnv7::CSettings().setValue(FileBrowserSettingsKeys::kStartFolder, folder);
+    return true;
+}
+
 bool CFileBrowserView::setDirectory(const QString& folder)
 {
     if (!m_model->setDirectory(folder))
@@ -129,7 +136,7 @@ bool CFileBrowserView::setDirectory(const QString& folder)
     m_watchedFolder = QFileInfo(folder).canonicalFilePath();
     if (isReadableFolder(folder)) {
         m_watcher->addDir(folder);
-        QOV_ztnv7::CSettings().setValue(FileBrowserSettingsKeys::kStartFolder, folder);
+        saveLastDirectoryPath(folder);
         emit addDirectoryToRecentList(folder);
     }
     scrollToTop();

@@ -39,6 +39,9 @@ public:
     // that cannot be read is replaced by the first readable of the user's
     // picture folders and the home folder.
     static QString lastDirectoryPath(bool validate);
+    // Makes `folder` the last folder, which the browser shows when it comes
+    // back without one of its own; false (nothing stored) for an empty name.
+    static bool saveLastDirectoryPath(const QString& folder);
 
 public slots:
     // Shows the folder and watches it; false (nothing changes) when the model refuses it.

@@ -4,7 +4,7 @@
 // appears; the sort menu and the size slider rearrange the grid; a double
 // click opens the editor, the next-image command walks the grid's order,
 // an image saved over itself is loaded again in the grid, the browser
-// command returns; Delete moves a file to the trash and its row
+// command returns, to the folder of a photo opened from elsewhere; Delete moves a file to the trash and its row
 // goes; a name edited in the grid renames the file; the recent images show
 // the image opened (under its new name), open it in the editor again and
 // are cleared by the button's "Clear", follow the sort menu, have the
@@ -41,6 +41,7 @@
 #include <shellServices/RecentFiles.h>
 #include <QSlider>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 namespace {
@@ -138,6 +139,7 @@ private slots:
     void sortMenuOrdersTheGrid();
     void sizeSliderSetsTheColumns();
     void doubleClickOpensTheEditorAndTheBrowserReturns();
+    void photoOpenedFromElsewhereIsWhereTheBrowserReturns();
     void deleteMovesTheFileToTheTrash();
     void nameEditedInTheGridRenamesTheFile();
     void recentImagesOpenTheEditorAgainAndClear();
@@ -475,6 +477,37 @@ void CFileBrowserRoadTest::doubleClickOpensTheEditorAndTheBrowserReturns()
     QCOMPARE(QFileInfo(view()->currentDirectory()).canonicalFilePath(), m_pictures);
     QTRY_COMPARE_WITH_TIMEOUT(saved.data(FileBrowser::ThumbnailStateRole).toInt(), int(FileBrowser::Full),
                               QovTest::CProgramSession::kWaitMs);
+}
+
+void CFileBrowserRoadTest::photoOpenedFromElsewhereIsWhereTheBrowserReturns()
+{
+    // A photo of another folder than the shown one (opened from the open
+    // dialog, a drop, the command line): the browser comes back to its
+    // folder, which is a recent folder now.
+    const QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    const QString photo = elsewhere.filePath(QStringLiteral("elsewhere.jpg"));
+    QVERIFY(QovTest::writeFile(photo, QovTest::readFile(QovTest::CProgramSession::photoPath("canon_eos_6d_adobergb_small.jpg"))));
+    const QString folder = QFileInfo(elsewhere.path()).canonicalFilePath();
+    QVERIFY(m_session.window->isFileBrowserShown());
+    QVERIFY(m_session.open(photo));
+    const QStringList folders = recentFolders();
+    QVERIFY2(std::any_of(folders.begin(), folders.end(),
+                         [&folder](const QString& shown) { return QFileInfo(shown).canonicalFilePath() == folder; }),
+             qPrintable(folders.join(", ")));
+
+    QovTest::windowAction(*m_session.window, "actionReturnToFileBrowser")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(m_session.window->isFileBrowserShown(), QovTest::CProgramSession::kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(view()->currentDirectory()).canonicalFilePath(), folder, 5000);
+
+    // Back to the pictures for the rows that follow, whose recent images
+    // are the pictures' own.
+    CRecentFiles* recent = recentImages();
+    QVERIFY(recent);
+    recent->removeFile(photo);
+    QSignalSpy scanned(view(), &CFileBrowserView::dirScanFinished);
+    QVERIFY(view()->setDirectory(m_pictures));
+    QVERIFY(scanned.size() > 0 || scanned.wait(QovTest::CProgramSession::kWaitMs));
 }
 
 void CFileBrowserRoadTest::deleteMovesTheFileToTheTrash()
