@@ -98,6 +98,10 @@ bool CMainWindow::askToSaveChanges(bool closing)
         this, MainWindowTexts::productTitle(), CloseQuestion::saveChangesText());
     switch (answer) {
     case QMessageBox::Save:
+        // What a tool still open on the picture shows is part of what the
+        // window saves before it goes.
+        if (closing)
+            applyCurrentTool();
         if (launchMode() == LaunchMode::Photoshop)
             return handBackToPhotoshop(false);
         if (launchMode() == LaunchMode::Lightroom)

@@ -4,10 +4,14 @@
 // in output pixels and the same pixels as an uncropped save. Undo brings
 // the whole picture back to the next save. Escape, undo while cropping and
 // resetting every setting never leave a crop without area. A line laid along
-// a tilted line and applied levels it in the saved file.
+// a tilted line and applied levels it in the saved file. A frame left open
+// when the window closes is in what Save of the closing question writes.
+
+#include "testApplication.h"
 
 #include <FilmStrip/FilmView.h>
 #include <FilmStrip/FilmWidget.h>
+#include <modalAnswerer.h>
 #include <programWindow.h>
 
 #include <correctionEngine/CEutils.h>
@@ -237,6 +241,8 @@ private slots:
     void centreButtonFollowsItsTool_data();
     void centreButtonFollowsItsTool();
     void turnedBackToItsStoredSide();
+    // Last: the window closes.
+    void cropLeftOpenIsSavedOnClose();
 
 private:
     QImage saveAs(const QString& path)
@@ -743,7 +749,8 @@ void CCropHorizonRoadTest::vignettingPinOnATurnedPhoto()
                             .arg(vignetting->pin()->scenePos().y())));
 }
 
-QOV_TEST_MAIN(CCropHorizonRoadTest)
+// The program's application: the close asks about the changes as in the program.
+QOV_TEST_MAIN_IMPL(CCropHorizonRoadTest, WindowTest::CTestApplication)
 void CCropHorizonRoadTest::centreButtonFollowsItsTool_data()
 {
     QTest::addColumn<QString>("button");
@@ -839,6 +846,46 @@ void CCropHorizonRoadTest::turnedBackToItsStoredSide()
                 difference += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y)));
         QVERIFY2(difference / (64 * 64) < 8, qPrintable(QString::number(difference / (64 * 64))));
     }
+}
+
+// A crop whose tool is still open when the window closes is part of what
+// Save in the question about the changes writes.
+void CCropHorizonRoadTest::cropLeftOpenIsSavedOnClose()
+{
+    CMainWindow& window = *m_session.window;
+    CorrectionHost& host = CorrectionHost::instance();
+    const QString photo = CProgramSession::photoPath("fujifilm_finepix_f40fd.jpg");
+    QVERIFY(m_session.open(photo));
+    const QModelIndex tile = m_session.firstBlackAndWhiteTile();
+    QVERIFY(tile.isValid());
+    m_session.afterOf([&] { m_session.clickTile(tile); });
+    QVERIFY(CUndoController::instance().isPictureChanged());
+    windowAction(window, "actionCrop")->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(host.currentCorrectionUuid(), CorrectionToolIds::kCrop, CProgramSession::kWaitMs);
+    auto* crop = dynamic_cast<CCropCorrection*>(host.getCorrection(CorrectionToolIds::kCrop));
+    auto* view = window.findChild<QGraphicsView*>(QStringLiteral("graphicsViewSingle"));
+    QVERIFY(crop && crop->frame() && view);
+    dragHandle(view, crop->frame()->handle(TopLeftPoint), QPoint(60, 40));
+    const QRectF frame = crop->frame()->frame();
+    const QSize whole = QImageReader(photo).size();
+    QVERIFY2(frame.width() < whole.width() - 10 && frame.height() < whole.height() - 10,
+             qPrintable(QStringLiteral("frame %1x%2").arg(frame.width()).arg(frame.height())));
+
+    QTemporaryDir out;
+    const QString target = out.filePath(QStringLiteral("closed.jpg"));
+    m_session.dialogs->saveAnswers.push_back(target);
+    QovTest::CModalAnswerer answerer;
+    answerer.press(QStringLiteral("saveButton"), QStringLiteral("The picture has been modified"));
+    windowAction(window, "actionExit")->trigger();
+    QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    QVERIFY(!window.isVisible());
+    const QSize saved = QImageReader(target).size();
+    QVERIFY2(std::abs(saved.width() - frame.width()) <= 1 && std::abs(saved.height() - frame.height()) <= 1,
+             qPrintable(QStringLiteral("file %1x%2, frame %3x%4")
+                            .arg(saved.width())
+                            .arg(saved.height())
+                            .arg(frame.width())
+                            .arg(frame.height())));
 }
 
 #include "tst_cropHorizonRoad.moc"
