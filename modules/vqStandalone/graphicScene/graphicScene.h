@@ -26,6 +26,9 @@ public:
     // `originalImageSize` scene units.
     void onHiResRegionRendered(const QPixmap& image, const QRectF& rect, const QSize& originalImageSize);
     void clearImage();
+    // Drops the high-resolution region (one rendered for a picture that
+    // turned); the low-resolution picture shows alone until the next region.
+    void removeHiResItem();
 
     bool isBefore() const { return m_isBefore; }
     double lowResScale() const { return m_lowResScale; }
@@ -44,7 +47,6 @@ protected:
 
 private:
     void removeLowResItem();
-    void removeHiResItem();
     void setLowResPixmap(const QPixmap& pixmap, bool boundingShape);
     QGraphicsPixmapItem* addPreviewPixmap(const QPixmap& pixmap);
     void drawPictureShadow(QPainter* painter) const;

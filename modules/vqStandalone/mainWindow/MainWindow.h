@@ -536,6 +536,8 @@ private:
     void onThumbnailCreated(const QString& id, const QPixmap& image, quint64 version);
     void onHiResRegionRendered(bool before, const QPixmap& image, const QRectF& rect, const QSize& originalSize);
     void onRotationChanged(ImageOrientation orientation);
+    // The user's quarter turn on the pictures shown, before the engine renders it.
+    void showQuarterTurnAtOnce();
     // The film strip's tiles follow the picture's crop and horizon.
     void updateStripPreviewGeometry();
     void onZoomChanged(double zoom);

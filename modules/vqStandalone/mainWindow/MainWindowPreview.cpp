@@ -337,6 +337,28 @@ void CMainWindow::onRotationChanged(ImageOrientation orientation)
         CUndoController::instance().pushUndoCommand(
             new CCECustomUndoCommand(tr("Rotate"), CorrectionEngineKeys::kOutputOrientation,
                                      Qov::Value(static_cast<int32_t>(orientation.angle()))));
+        showQuarterTurnAtOnce();
+    }
+}
+
+void CMainWindow::showQuarterTurnAtOnce()
+{
+    // The user sees the turn before the engine's render of it: the pictures
+    // shown turn a quarter to the right, and the sharp regions of the
+    // picture as it was go.
+    const QTransform quarter = QTransform().rotate(90);
+    const QList<QPair<QPixmap*, CGraphicScene*>> sides = {{&m_beforePixmap, m_beforeScene},
+                                                          {&m_afterPixmap, m_afterScene}};
+    for (const auto& [pixmap, scene] : sides) {
+        scene->removeHiResItem();
+        if (pixmap->isNull())
+            continue;
+        *pixmap = pixmap->transformed(quarter);
+        scene->onLowResImageRendered(*pixmap, QSize(-1, -1));
+    }
+    if (!m_afterPixmap.isNull()) {
+        showAfterPictureInNavigators();
+        updateNavigators();
     }
 }
 

@@ -1,4 +1,4 @@
-// The window's commands on a real photo: turning, tab switches and quick
+// The window's commands on a real photo: turning (shown at once), tab switches and quick
 // film clicks as undo steps, opening and closing with the unsaved-changes question, Save As and
 // the saved reports.
 
@@ -10,6 +10,7 @@
 #include <FilmStrip/FilmView.h>
 #include <FilmStrip/FilmWidget.h>
 #include <FilmStrip/filmRoles.h>
+#include <graphicScene/graphicScene.h>
 #include <correctionEngine/commonTexts.h>
 #include <imageComparison.h>
 #include <settingWidget/SettingsWidget.h>
@@ -21,6 +22,7 @@
 #include <QFileInfo>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QGraphicsView>
 #include <QImageReader>
 #include <QTemporaryDir>
 
@@ -87,7 +89,21 @@ void CMainWindowCommandsTest::rotateRightIsOneStep()
     CUndoController& undo = CUndoController::instance();
     const QSize before = m_session.window->afterPixmap().size();
     const int steps = undo.index();
-    const QImage turned = m_session.afterOf([&] { m_session.window->onRotateRight(); });
+    // The turn shows at once, before the engine's render of it, without the
+    // sharp region of the picture as it was.
+    auto* view = m_session.window->findChild<QGraphicsView*>(QStringLiteral("graphicsViewSingle"));
+    auto* scene = view ? dynamic_cast<CGraphicScene*>(view->scene()) : nullptr;
+    QVERIFY(scene);
+    QTRY_VERIFY_WITH_TIMEOUT(scene->hiResItem(), QovTest::CProgramSession::kWaitMs);
+    QSize shownAtOnce;
+    bool sharpRegionGone = false;
+    const QImage turned = m_session.afterOf([&] {
+        m_session.window->onRotateRight();
+        shownAtOnce = m_session.window->afterPixmap().size();
+        sharpRegionGone = !scene->hiResItem();
+    });
+    QCOMPARE(shownAtOnce, before.transposed());
+    QVERIFY(sharpRegionGone);
     QCOMPARE(undo.index(), steps + 1);
     QCOMPARE(undo.lastActionText(), QStringLiteral("Rotate"));
     QVERIFY(!turned.isNull());
