@@ -724,6 +724,10 @@ private:
     bool m_firstShowDone = false;
     // A close went through: a second one passes without a question.
     bool m_closeAccepted = false;
+    // A render ended with changes since the photo opened (and no "Don't
+    // save" since): a host's run asks about them when it closes, besides
+    // the application's flag that its file was written.
+    bool m_pictureEditedInThisRun = false;
     QTimer m_hiResRegionTimer;
     QOV_ztnv7::ZoomPainter* m_zoomPainter = nullptr;
     // Tells why a command did nothing.

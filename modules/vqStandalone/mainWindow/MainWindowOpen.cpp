@@ -113,6 +113,7 @@ bool CMainWindow::askToSaveChanges(bool closing)
         // background saver would be dropped with the window.
         return closing ? saveAsChosenFile(true) : saveAs();
     case QMessageBox::Discard:
+        m_pictureEditedInThisRun = false;
         if (isHostMode())
             if (auto* app = dynamic_cast<IApplication*>(QCoreApplication::instance()))
                 app->setImageModified(false);
@@ -285,6 +286,7 @@ void CMainWindow::closeImage(const CMainWindowImageInitializer* initializer)
     resetForNewImage(initializer);
     m_openedPath.clear();
     m_openedFileShowsState.reset();
+    m_pictureEditedInThisRun = false;
     m_hostImageOpened = false;
     m_filesNavigator->setOpenedImagePath(QString());
     emit imageDeleted();

@@ -88,6 +88,10 @@ void CMainWindow::onStartImageProcessing()
 void CMainWindow::onStopImageProcessing()
 {
     m_progressPainter->onStopProgress(true);
+    // A render that ends with changes made them the user's own: closing a
+    // host's run asks about them from now on.
+    if (hasImage() && CUndoController::instance().isPictureChanged())
+        m_pictureEditedInThisRun = true;
     // The engine's parameters are settled now (an undone crop among them).
     if (hasImage())
         updateStripPreviewGeometry();

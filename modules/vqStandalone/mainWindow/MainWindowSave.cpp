@@ -313,7 +313,7 @@ CloseQuestion::CloseState CMainWindow::closeState() const
     state.noSaveDialog = m_options.saveWithoutDialog;
     const IApplication* app = dynamic_cast<const IApplication*>(QCoreApplication::instance());
     state.programApplication = app != nullptr;
-    state.imageModifiedFlag = !app || app->isImageModified();
+    state.imageModifiedFlag = !app || app->isImageModified() || m_pictureEditedInThisRun;
     state.mode = launchMode();
     state.saveImagePath = m_options.saveImagePath;
     state.openedFile = m_openedPath;

@@ -1,7 +1,8 @@
 // The catalogue host's runs: the simulator starts the real program as the
 // batch worker on copies of real photos, or the test runs the program's own
-// application and window in-process (one photo in the editor, several with
-// one preset, the worker's preset choice).
+// application and window in-process (one photo in the editor, closed with
+// its changes asked about, several with one preset, the worker's preset
+// choice).
 
 #include "hostSimulator.h"
 #include "loopbackUsage.h"
@@ -120,6 +121,8 @@ private slots:
     void oneImageSavesForTheHost();
     void failedSaveSaysSoAndKeepsTheWindow_data();
     void failedSaveSaysSoAndKeepsTheWindow();
+    void closeAsksAboutTheChanges_data();
+    void closeAsksAboutTheChanges();
     void severalImagesTakeOnePreset_data();
     void severalImagesTakeOnePreset();
     void workerChoiceRecordsTheSessionsPreset_data();
@@ -192,6 +195,7 @@ void TestHostLightroom::inProcessRuns_data()
          {"oneImageSavesForTheHost:into the handed file", "oneImageSavesForTheHost:to save-image",
           "failedSaveSaysSoAndKeepsTheWindow:a save-image it cannot write",
           "failedSaveSaysSoAndKeepsTheWindow:the handed file replaced by another program",
+          "closeAsksAboutTheChanges:saved", "closeAsksAboutTheChanges:not saved",
           "severalImagesTakeOnePreset:processed", "severalImagesTakeOnePreset:cancelled",
           "workerChoiceRecordsTheSessionsPreset:chosen", "workerChoiceRecordsTheSessionsPreset:cancelled",
           "workerChoiceRecordsTheSessionsPreset:no session", "workerProcessStep:save-image written, input untouched",
@@ -298,6 +302,40 @@ void TestHostLightroomInProcess::failedSaveSaysSoAndKeepsTheWindow()
     QVERIFY(stillShown);
     QVERIFY(!QFile::exists(output));
     QCOMPARE(QovTest::readFile(handed), before);
+}
+
+void TestHostLightroomInProcess::closeAsksAboutTheChanges_data()
+{
+    QTest::addColumn<bool>("save");
+    QTest::newRow("saved") << true;
+    QTest::newRow("not saved") << false;
+}
+
+void TestHostLightroomInProcess::closeAsksAboutTheChanges()
+{
+    // The window closed with the changes not saved ("Return to Lightroom"): the user is asked, and the
+    // handed file is written only on Save.
+    QFETCH(bool, save);
+    const QString handed = copyPhoto(m_dir.path(), CProgramSession::kSmallPhoto, QStringLiteral("asked.jpg"));
+    const QByteArray before = QovTest::readFile(handed);
+    QCOMPARE(application().initialize({QStringLiteral("ztnv7"), QStringLiteral("--plugin-name"),
+                                       QStringLiteral("lightroom"), QStringLiteral("--process-image"), handed}),
+             5);
+    CMainWindow* shown = CProgramSession::applicationWindow();
+    QVERIFY(CProgramSession::waitForPicture(shown));
+    QVERIFY(brighten(shown));
+
+    QovTest::CModalAnswerer answerer;
+    answerer.press(save ? QStringLiteral("saveButton") : QStringLiteral("discardButton"),
+                   QStringLiteral("The picture has been modified"));
+    QTimer::singleShot(0, applicationAction("actionExit"), &QAction::trigger);
+    QCOMPARE(application().run(), save ? 0 : 3);
+    QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    QVERIFY(!shown->isVisible());
+    QCOMPARE(QovTest::readFile(handed) == before, !save);
+    if (save)
+        QVERIFY(isPicture(handed, QSize(497, 331)));
+    QVERIFY(noSavesLeftIn(m_dir.path()));
 }
 
 void TestHostLightroomInProcess::severalImagesTakeOnePreset_data()
