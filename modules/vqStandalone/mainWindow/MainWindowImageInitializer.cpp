@@ -174,6 +174,9 @@ void CMainWindowImageInitializer::applyOnClose(CSettingsWidget* settingsWidget, 
         apply(settingsWidget, false, filmWidget);
         if (QWidget* controls = settingsWidget->findChild<QWidget*>(QString::fromLatin1(kControlsWidget)))
             controls->setFocus();
+        // A fresh start shows the curves' master channel, whichever the last photo left open.
+        if (m_presetId == defaultPresetId())
+            settingsWidget->resetToneCurveCorrection(false);
         checkColorMode(settingsWidget);
     }
     if (filmWidget) {

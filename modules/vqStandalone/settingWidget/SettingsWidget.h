@@ -164,6 +164,10 @@ public slots:
     // The HSL palettes' sliders back to their defaults (their keys leave the
     // engine), the three palettes off: one undo step "Reset HSL".
     void resetHsl();
+    // The tone curves on their RGB channel, without an undo step; unless
+    // `channelSelectionOnly`, every channel back to the identity too (the
+    // engine gets the curves when an anchor changed).
+    void resetToneCurveCorrection(bool channelSelectionOnly = false);
     // Presses each usage-marked palette's enable button exactly when the
     // current correction uses it; picks the RAW or RGB white balance
     // palette. Without a picture every pressed button is released.

@@ -59,3 +59,13 @@ void CSettingsWidget::setToneCurvesFromPreset(const StringsMap& base, const Stri
     // keep the preset they belong to, and their active channel.
     m_toneCurves->setFromPresetParams(base, preset, presetId.isEmpty() ? m_toneCurves->presetId() : presetId);
 }
+
+void CSettingsWidget::resetToneCurveCorrection(bool channelSelectionOnly)
+{
+    if (!m_toneCurves)
+        return;
+    const CUndoSuspension noStep;
+    m_toneCurves->activateChannel(RGB);
+    if (!channelSelectionOnly)
+        m_toneCurves->resetAnchors(false);
+}

@@ -6,6 +6,8 @@
 #include <FilmStrip/FilmWidget.h>
 #include <keys/correctionEngineKeys.h>
 #include <keys/settingsKeys.h>
+#include <settingWidget/SettingsWidget.h>
+#include <toneCurves/ToneCurvesCorrection.h>
 #include <undo/UndoController.h>
 #include <utilsDll/settings/settings.h>
 
@@ -76,6 +78,7 @@ private slots:
     void undoHistoryStartsFromTheBaseline();
     void undoingCarriedSettingsResetsThePanel();
     void vignettingButtonsWaitForTheNewImage();
+    void defaultStartShowsTheMasterCurve();
     void filmStripSelectsTheStartKeepingTheInfoSetting_data();
     void filmStripSelectsTheStartKeepingTheInfoSetting();
     void filmStripScrollsToTheCamerasFilm_data();
@@ -247,6 +250,21 @@ void CImageInitializerTest::vignettingButtonsWaitForTheNewImage()
     QVERIFY(vignettingButtonsDisabled(panel()));
     initializer.applyOnOpen(&panel(), nullptr);
     QVERIFY(vignettingButtonsEnabled(panel()));
+}
+
+void CImageInitializerTest::defaultStartShowsTheMasterCurve()
+{
+    // The last photo left the red curve open: a default start shows the
+    // master curve, and the switch back is no undo step.
+    m_session.resetPanel();
+    CToneCurvesCorrection* curves = panel().toneCurves();
+    QVERIFY(curves);
+    curves->activateChannel(Red);
+    QCOMPARE(curves->activeChannel(), int(Red));
+    const int steps = CUndoController::instance().index();
+    CI().applyOnClose(&panel(), nullptr);
+    QCOMPARE(curves->activeChannel(), int(RGB));
+    QCOMPARE(CUndoController::instance().index(), steps);
 }
 
 void CImageInitializerTest::filmStripSelectsTheStartKeepingTheInfoSetting_data()
