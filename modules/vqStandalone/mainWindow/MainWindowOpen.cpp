@@ -129,8 +129,10 @@ void CMainWindow::onOpen(const QString& fileToOpen)
         return;
     QString path = fileToOpen;
     if (path.isEmpty()) {
-        const QString folder = m_openedPath.isEmpty() ? QDir::homePath() : QFileInfo(m_openedPath).absolutePath();
-        path = m_dialogs->openFileName(this, tr("Open Image"), folder, openDialogFilter());
+        // The folder the browser shows last (the opened photo's, once one is
+        // open), or a readable picture folder in its place.
+        path = m_dialogs->openFileName(this, tr("Open Image"), CFileBrowserView::lastDirectoryPath(true),
+                                       openDialogFilter());
     }
     path = QDir::toNativeSeparators(path);
     LOG_D("filePath == " << path);

@@ -145,6 +145,7 @@ private slots:
     void saveAsOffersTheDepthTheSourceHolds_data();
     void saveAsOffersTheDepthTheSourceHolds();
     void openFolderStartsWhereTheBrowserIs();
+    void openDialogStartsInTheBrowsersFolder();
     void openDialogOffersEveryRawTheBrowserShows();
     void foldTabSlidesWhileTheHistogramIsFoldedAway();
     void ctrlShiftZRedoes();
@@ -573,6 +574,22 @@ void CWindowDetailsRoadTest::openFolderStartsWhereTheBrowserIs()
     QVERIFY(window.isFileBrowserShown());
     QCOMPARE(QFileInfo(CFileBrowserView::lastDirectoryPath(true)).canonicalFilePath(),
              QFileInfo(m_photos.path()).canonicalFilePath());
+}
+
+void CWindowDetailsRoadTest::openDialogStartsInTheBrowsersFolder()
+{
+    // Open on the browser (no photo open) asks from the folder the browser
+    // shows last, not from the home folder.
+    CMainWindow& window = *m_session.window;
+    QVERIFY(window.isFileBrowserShown() && !window.hasImage());
+    const QString shown = QFileInfo(CFileBrowserView::lastDirectoryPath(true)).canonicalFilePath();
+    QCOMPARE(shown, QFileInfo(m_photos.path()).canonicalFilePath());
+    m_session.dialogs->openFolders.clear();
+    m_session.dialogs->openAnswers.push_back(QString());
+    window.onOpen(QString());
+    m_session.dialogs->openFilters.clear();
+    QCOMPARE(m_session.dialogs->openFolders.size(), 1);
+    QCOMPARE(QFileInfo(m_session.dialogs->openFolders.first()).canonicalFilePath(), shown);
 }
 
 void CWindowDetailsRoadTest::openDialogOffersEveryRawTheBrowserShows()
