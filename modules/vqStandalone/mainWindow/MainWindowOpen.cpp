@@ -19,6 +19,7 @@
 #include <dataModels/presetInfo/presetInfoWidget.h>
 #include <fileBrowser/views/FileBrowserView.h>
 #include <graphicScene/graphicScene.h>
+#include <previewViews/HistogramWidget.h>
 #include <luminosityMask/LuminosityWidget.h>
 #include <loggerSupport/qovLog.h>
 #include <utilsDll/memory/outOfMemoryHandler.h>
@@ -270,6 +271,8 @@ void CMainWindow::initToolsAfterOpenFile(const QString& path, bool addToRecentLi
         m_lastSaveDir.clear();
     updateTitle();
     updateImageActions();
+    // A new photo shows all its channels, whichever one the last showed.
+    onChannelChanged(CHistogramWidget::AllChannels);
     if (addToRecentList && !isHostMode()) {
         m_recentFiles->addFile(path);
         // The photo's folder is where the browser comes back to, and a recent folder.

@@ -1,7 +1,8 @@
 // The navigator and histogram of the editor window on the real engine: each
 // docked copy follows its button and the stored choice, a closed side panel
 // opens with the asked-for widget, the histograms show the picture on screen
-// (the before one while compare is held) on one shared channel, and the
+// (the before one while compare is held) on one shared channel, all
+// channels again for the next photo, and the
 // navigator's frame follows the zoom and scrolls the view it is dragged to.
 
 #include <programWindow.h>
@@ -207,6 +208,12 @@ void CMainWindowNavigatorHistogramTest::histogramsShareTheirChannel()
             QCOMPARE(to->activeChannel(), channel);
         }
     }
+    // The next photo opens with all channels shown, whichever one the last showed.
+    docked->channelButton(CHistogramWidget::RedChannel)->click();
+    QCOMPARE(popup->activeChannel(), int(CHistogramWidget::RedChannel));
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath("fujifilm_finepix_f40fd.jpg")));
+    QCOMPARE(docked->activeChannel(), int(CHistogramWidget::AllChannels));
+    QCOMPARE(popup->activeChannel(), int(CHistogramWidget::AllChannels));
 }
 
 void CMainWindowNavigatorHistogramTest::navigatorFrameFollowsTheZoomAndScrollsTheView()
