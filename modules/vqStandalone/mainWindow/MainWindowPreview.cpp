@@ -150,6 +150,9 @@ void CMainWindow::applyFirstAfterImage()
     m_ui->graphicsViewSingle->centerOn(middle);
     m_ui->graphicsViewDoubledBefore->centerOn(middle);
     m_ui->splittedPicture->scrollToRatio(0.5, 0.5);
+    // The photo host's preset list waits for the picture it applies to.
+    if (launchMode() == LaunchMode::Photoshop)
+        m_filmWidget->setEnabled(true);
     // The benchmark of the start reads this line.
     LOG_I("First preview shown: " << m_openedPath);
     emit firstPreviewShown();

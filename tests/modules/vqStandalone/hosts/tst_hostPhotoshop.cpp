@@ -287,6 +287,8 @@ void TestHostPhotoshopInteractive::interactiveSaveReturnsTheEditAndARepeatGivesI
     // One visible ampersand: the menu shows "&&" as "&".
     QCOMPARE(save->text(), QStringLiteral("Save && return to Photoshop"));
     QCOMPARE(applicationAction("actionExit")->text(), QStringLiteral("Return to Photoshop"));
+    // The preset list takes clicks once the host's picture shows.
+    QTRY_VERIFY(shown->filmWidget()->isEnabled());
 
     QVERIFY(brighten(shown));
     QVERIFY(CUndoController::instance().isPictureChanged());
