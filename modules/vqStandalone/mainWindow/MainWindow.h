@@ -728,6 +728,8 @@ private:
     // save" since): a host's run asks about them when it closes, besides
     // the application's flag that its file was written.
     bool m_pictureEditedInThisRun = false;
+    // The photo host's stored state was put over the first preview of its picture.
+    bool m_photoshopStateRestored = false;
     QTimer m_hiResRegionTimer;
     QOV_ztnv7::ZoomPainter* m_zoomPainter = nullptr;
     // Tells why a command did nothing.

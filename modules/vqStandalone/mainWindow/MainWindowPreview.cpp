@@ -124,6 +124,12 @@ void CMainWindow::onLowResImagesRendered(const QPixmap& before, const QSize& bef
                 if (initializer->appliesNothing())
                     m_openedFileShowsState = CUndoController::instance().pictureChangeState();
             }
+            // The photo host's picture comes back as the user left it the
+            // last time: the state its record keeps, over the fresh start.
+            if (launchMode() == LaunchMode::Photoshop && !m_photoshopStateRestored) {
+                m_photoshopStateRestored = true;
+                restoreWindowStateForPhotoshop();
+            }
         }
     }
     if (!after.isNull()) {

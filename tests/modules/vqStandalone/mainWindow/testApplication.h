@@ -2,7 +2,7 @@
 
 // A Qt application that is the program's application (IApplication) for
 // the window tests: it tells how the program was launched, names the main
-// window, remembers what was asked of the crash watcher and hands out the
+// window, hands out the photo host's stored window state, remembers what was asked of the crash watcher and hands out the
 // usage statistics a test gives it.
 
 #include <interfaces/IApplication.h>
@@ -24,6 +24,8 @@ public:
     QWidget* window = nullptr;
     std::optional<bool> crashWatcher;
     IUsageStatistics* statistics = nullptr;
+    // The window state the photo host's record kept from an earlier run.
+    QList<QByteArray> photoshopState;
 
     LaunchMode launchMode() const override { return mode; }
     QString launchedInstanceName() const override { return {}; }
@@ -31,7 +33,7 @@ public:
     QDateTime startTime() const override { return {}; }
     QWidget* mainWindow() const override { return window; }
     bool launchedWithFiles() const override { return false; }
-    QList<QByteArray> windowStateForPhotoshop() const override { return {}; }
+    QList<QByteArray> windowStateForPhotoshop() const override { return photoshopState; }
     QString previousSessionState() const override { return {}; }
     void enableCrashWatcher(bool enabled) override { crashWatcher = enabled; }
     IUsageStatistics* usageStatistics() const override { return statistics; }

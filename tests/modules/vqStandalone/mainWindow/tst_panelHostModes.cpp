@@ -7,11 +7,13 @@
 // picture, whose white balance has a palette of its own. The mask palette's
 // sub-groups have neither a switch nor a guide line. A module the user
 // accepts for the open picture renders its "Auto-corrected" snapshot and
-// the strip's tiles again.
+// the strip's tiles again. The photo host's picture comes back with the
+// state its record kept.
 
 #include "testApplication.h"
 #include <programWindow.h>
 
+#include <FilmStrip/FilmWidget.h>
 #include <settingWidget/SettingsWidget.h>
 #include <ui_SettingsWidget.h>
 
@@ -75,6 +77,7 @@ private slots:
     void hostProgramsKeepTheirOwnFeatures_data();
     void hostProgramsKeepTheirOwnFeatures();
     void downloadedModuleRendersTheAutoCorrectedSnapshotAndTilesAgain();
+    void photoHostStateComesBackWithTheFirstPreview();
 };
 
 void TestPanelHostModes::initTestCase()
@@ -197,6 +200,48 @@ void TestPanelHostModes::downloadedModuleRendersTheAutoCorrectedSnapshotAndTiles
         });
     };
     QTRY_VERIFY_WITH_TIMEOUT(newerTile(), QovTest::CProgramSession::kWaitMs);
+}
+
+void TestPanelHostModes::photoHostStateComesBackWithTheFirstPreview()
+{
+    // The photo host's record keeps the window's state from the run before:
+    // the picture comes back with the film and the mode the user left.
+    CModeApplication& app = CModeApplication::instance();
+    app.mode = LaunchMode::Photoshop;
+    app.photoshopState.clear();
+    QovTest::CProgramSession session;
+    session.launchMode = LaunchMode::Photoshop;
+    session.start();
+    app.window = session.window.get();
+    const auto stop = qScopeGuard([&] {
+        app.window = nullptr;
+        app.photoshopState.clear();
+        app.mode = LaunchMode::Standalone;
+        session.stop();
+    });
+    const QovImageProxyPtr photo = QovTest::CProgramSession::loadPhoto(QovTest::CProgramSession::kSmallPhoto);
+    QVERIFY(photo);
+    const auto openFromHost = [&] {
+        QSignalSpy shown(session.window.get(), &CMainWindow::firstPreviewShown);
+        return session.window->openPhotoshopImage(photo, Qov::kFileFormatJPEG)
+               && (!shown.isEmpty() || shown.wait(QovTest::CProgramSession::kWaitMs)) && session.settle();
+    };
+    QVERIFY(openFromHost());
+    const QModelIndex tile = session.firstBlackAndWhiteTile();
+    QVERIFY(tile.isValid());
+    session.afterOf([&] { session.clickTile(tile); });
+    const QString film = session.window->filmWidget()->getSelectedPresetId();
+    QVERIFY(!film.isEmpty());
+    QVERIFY(!session.window->settingsWidget()->isColorTab());
+    app.photoshopState = session.window->photoshopWindowState();
+    QCOMPARE(app.photoshopState.size(), 4);
+
+    // The next run: a window of its own, the same record.
+    QVERIFY(session.showWindow());
+    app.window = session.window.get();
+    QVERIFY(openFromHost());
+    QCOMPARE(session.window->filmWidget()->getSelectedPresetId(), film);
+    QVERIFY(!session.window->settingsWidget()->isColorTab());
 }
 
 QOV_TEST_MAIN_IMPL(TestPanelHostModes, CModeApplication)
