@@ -62,6 +62,19 @@ thread_local EShortage t_shortage = EShortage::None;
 
 } // namespace
 
+// ThreadSanitizer links its own operator new, which a program cannot replace.
+#if defined(__SANITIZE_THREAD__)
+#define QOV_TEST_OWN_ALLOCATOR 0
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QOV_TEST_OWN_ALLOCATOR 0
+#endif
+#endif
+#ifndef QOV_TEST_OWN_ALLOCATOR
+#define QOV_TEST_OWN_ALLOCATOR 1
+#endif
+
+#if QOV_TEST_OWN_ALLOCATOR
 // The test's allocations, so that one thread's memory can run out (new and delete as a pair).
 void* operator new(std::size_t size)
 {
@@ -81,6 +94,7 @@ void operator delete(void* memory, std::size_t) noexcept
 {
     std::free(memory);
 }
+#endif
 
 namespace {
 
@@ -472,6 +486,8 @@ void CStreamingSaveTest::failedRenderIsReportedInItsOwnWords()
     QFETCH(int, throwingHandOn);
     QFETCH(bool, lasting);
     QFETCH(QString, reason);
+    if (lasting && !QOV_TEST_OWN_ALLOCATOR)
+        QSKIP("Under ThreadSanitizer a thread's memory cannot be made to run out");
     QTemporaryDir folder;
     QString source = QovTest::CProgramSession::photoPath(photo.toLatin1().constData());
     if (cutAt < 100) {
