@@ -219,8 +219,11 @@ void VignettingCorrection::setParams(const QVariantHash& params)
     if (!m_pin)
         return;
     const auto it = params.constFind(QString::fromLatin1(centerPointKey()));
-    if (it == params.constEnd())
+    if (it == params.constEnd()) {
+        // The engine, given no centre, renders the middle: the pin shows it.
+        resetPosition();
         return;
+    }
     const std::optional<Qov::Value> value = CorrectionState::fromLuaText(it.value().toString());
     if (!value)
         return;

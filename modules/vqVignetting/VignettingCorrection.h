@@ -35,6 +35,7 @@ public:
     void setScene(QGraphicsScene* scene) override;
     void resetBeforeOpen() override;
     QVariantHash getParams() const override;
+    // A preset without this tool's centre puts the pin in the middle.
     void setParams(const QVariantHash& params) override;
     void sendParamsToProcessEngine() override;
 

@@ -209,6 +209,13 @@ void tst_vignettingCentre::presetKeepsTheCentre()
           CorrectionState::toLuaText(Qov::Value(Qov::ValueArray{Qov::Value(0.1), Qov::Value(0.1), Qov::Value(0.1)}))}});
     QCOMPARE(m_log.countNew(QStringLiteral("2 == valueArray.Count()")), 1);
     QVERIFY(near(fixture.tool->position(), QPointF(0.25, 0.25)));
+    // A preset without a centre renders the engine's own, the middle: the pin
+    // goes there, and the engine needs nothing more.
+    const qsizetype sent = fixture.engine.sent.size();
+    fixture.tool->setParams({{QStringLiteral("ExposureBias"), QStringLiteral("0.5")}});
+    QVERIFY(near(fixture.tool->position(), QPointF(0.5, 0.5)));
+    QCOMPARE(fixture.tool->pin()->pos(), QPointF(200, 150));
+    QCOMPARE(fixture.engine.sent.size(), sent);
 }
 
 void tst_vignettingCentre::stateRoundTripAndCancel()

@@ -670,11 +670,14 @@ void CCropHorizonRoadTest::vignettingPinOnATurnedPhoto()
     m_session.afterOf([&] { windowAction(window, "actionRotateRight")->trigger(); });
     m_session.settle();
     // A strong vignette whose fall-off starts at its centre.
-    m_session.afterOf([&] {
-        engine.onCEPropertyFloatChanged("ArtisticVignettingCornerAttenuation", 100);
-        engine.onCEPropertyFloatChanged("ArtisticVignettingMidFieldAttenuation", 0);
-        engine.onCEPropertyBoolChanged("ArtisticVignettingActive", true);
-    });
+    const auto strongVignette = [&] {
+        m_session.afterOf([&] {
+            engine.onCEPropertyFloatChanged("ArtisticVignettingCornerAttenuation", 100);
+            engine.onCEPropertyFloatChanged("ArtisticVignettingMidFieldAttenuation", 0);
+            engine.onCEPropertyBoolChanged("ArtisticVignettingActive", true);
+        });
+    };
+    strongVignette();
 
     auto* view = window.findChild<QGraphicsView*>(QStringLiteral("graphicsViewSingle"));
     QVERIFY(view);
@@ -734,17 +737,26 @@ void CCropHorizonRoadTest::vignettingPinOnATurnedPhoto()
     bool applied = false;
     m_session.afterOf([&] { applied = window.settingsWidget()->setPreset(presetId); });
     QVERIFY(applied);
-    m_session.afterOf([&] {
-        engine.onCEPropertyFloatChanged("ArtisticVignettingCornerAttenuation", 100);
-        engine.onCEPropertyFloatChanged("ArtisticVignettingMidFieldAttenuation", 0);
-        engine.onCEPropertyBoolChanged("ArtisticVignettingActive", true);
-    });
+    strongVignette();
     const QImage fromPreset = saveAs(out.filePath(QStringLiteral("preset.jpg")));
     auto [presetRight, presetSeen] = centredAt(fromPreset, target, "preset");
     QVERIFY2(presetRight, qPrintable(presetSeen));
     // The pin shows it there too.
     QVERIFY2(QLineF(vignetting->pin()->scenePos(), target).length() <= tolerance,
              qPrintable(QStringLiteral("pin at %1,%2")
+                            .arg(vignetting->pin()->scenePos().x())
+                            .arg(vignetting->pin()->scenePos().y())));
+
+    // A look without a centre renders the vignette in the middle, and the pin
+    // shows it there.
+    m_session.afterOf([&] { applied = window.settingsWidget()->setPreset(QStringLiteral("Expresso")); });
+    QVERIFY(applied);
+    strongVignette();
+    const QImage withoutCentre = saveAs(out.filePath(QStringLiteral("look.jpg")));
+    auto [lookRight, lookSeen] = centredAt(withoutCentre, scene.center(), "look without a centre");
+    QVERIFY2(lookRight, qPrintable(lookSeen));
+    QVERIFY2(QLineF(vignetting->pin()->scenePos(), scene.center()).length() <= tolerance,
+             qPrintable(QStringLiteral("pin at %1,%2 after a look without a centre")
                             .arg(vignetting->pin()->scenePos().x())
                             .arg(vignetting->pin()->scenePos().y())));
 }
