@@ -226,6 +226,27 @@ void TestPanelIsTheEngine::controlsAreTheEngineAndModesRoundTrip_data()
         // Such a film has no grain to follow: "No grain".
         QCOMPARE(ui.filmGrainType->getValue(), QString());
     });
+    // The format and size of a grain stay in the engine while no grain is
+    // chosen, through mode switches and the palette's switch.
+    QTest::newRow("a grain chosen again after no grain") << Sequence([](CSettingsWidget& panel) {
+        Ui_SettingsWidget& ui = *panel.ui();
+        ui.filmGrainType->setValue(QStringLiteral("KodakKodachrome64"), true);
+        ui.filmGrainFormat->setValue(QStringLiteral("Custom"), true);
+        moveSlider(ui.filmGrainSizeSlider, 45);
+        ui.filmGrainType->setValue(QString(), true);
+        panel.switchToColorTabAndApplyControls(false);
+        panel.switchToColorTabAndApplyControls(true);
+        ui.filmGrainGroup->pressEnableButton(false);
+        ui.filmGrainType->setValue(QStringLiteral("IlfordDelta3200"), true);
+        QVERIFY(ui.filmGrainSizeSlider->isVisibleTo(ui.filmGrainGroup));
+    });
+    QTest::newRow("a grain chosen again after a look with a custom format") << Sequence([](CSettingsWidget& panel) {
+        Ui_SettingsWidget& ui = *panel.ui();
+        QVERIFY(panel.setPreset(QStringLiteral("Granular")));
+        QCOMPARE(ui.filmGrainFormat->getValue(), QStringLiteral("Custom"));
+        ui.filmGrainType->setValue(QString(), true);
+        ui.filmGrainType->setValue(QStringLiteral("KodakKodachrome64"), true);
+    });
     QTest::newRow("a mask switched while its palette is off") << Sequence([](CSettingsWidget& panel) {
         panel.luminosityWidget()->addButton()->click();
         panel.ui()->luminosityMasksGroup->pressEnableButton(false);
