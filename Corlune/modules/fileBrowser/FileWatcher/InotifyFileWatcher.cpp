@@ -18,6 +18,7 @@
 using namespace FileWatcherPaths;
 
 namespace {
+constexpr qint64 kNsPerMs = 1000 * 1000;
 
 // IN_MODIFY is left out on purpose: a copy would report every block written.
 // IN_CLOSE_WRITE tells once that a writer is done.
@@ -174,7 +175,7 @@ void CInotifyFileWatcher::readEvents()
             continue;
         if (got <= 0)
             break;
-        const qint64 now = m_clock.elapsed();
+        const qint64 now = m_clock.nsecsElapsed();
         size_t offset = 0;
         while (offset + sizeof(inotify_event) <= static_cast<size_t>(got)) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
@@ -197,13 +198,14 @@ void CInotifyFileWatcher::scheduleNextRun()
         m_timer.stop();
         return;
     }
-    const qint64 waited = m_clock.elapsed() - m_queue.front().arrivedMs;
-    m_timer.start(static_cast<int>(qMax<qint64>(0, kAgeMs - waited)));
+    // Rounded up: a record is never handed on before it is kAgeMs old.
+    const qint64 leftNs = kAgeMs * kNsPerMs - (m_clock.nsecsElapsed() - m_queue.front().arrivedNs);
+    m_timer.start(static_cast<int>(qMax<qint64>(0, (leftNs + kNsPerMs - 1) / kNsPerMs)));
 }
 
 void CInotifyFileWatcher::processDueRecords()
 {
-    while (!m_queue.empty() && m_clock.elapsed() - m_queue.front().arrivedMs >= kAgeMs) {
+    while (!m_queue.empty() && m_clock.nsecsElapsed() - m_queue.front().arrivedNs >= kAgeMs * kNsPerMs) {
         const SRecord record = m_queue.front();
         m_queue.pop_front();
         processRecord(record);

@@ -59,7 +59,7 @@ private:
         std::uint32_t mask = 0;
         std::uint32_t cookie = 0;
         QString name;
-        qint64 arrivedMs = 0;
+        qint64 arrivedNs = 0; // on m_clock, in nanoseconds: whole milliseconds would round an age up
     };
 
     int addWatch(const QString& path);
