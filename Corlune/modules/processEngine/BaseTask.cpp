@@ -55,7 +55,7 @@ bool CBaseTask::hasSameId(const CBaseTask* other) const
 
 bool CBaseTask::isSameTask(const CBaseTask*) const
 {
-    ASSERT_X(false, "Bug!!! CBaseTask::isSameTask is not implemented for this task");
+    ASSERT_X(false, "Bug!!! Not implemented for this task");
     return false;
 }
 

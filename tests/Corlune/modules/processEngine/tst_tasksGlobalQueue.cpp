@@ -1,5 +1,6 @@
 #include "dummyTasks.h"
 
+#include <logCapture.h>
 #include <qovTestSupport.h>
 
 #include <processEngine/job/private/TasksGlobalQueue.h>
@@ -71,8 +72,10 @@ class CTasksGlobalQueueTest : public QObject
     CTaskJournal m_journal;
     QObject m_jobA;
     QObject m_jobB;
+    QovTest::CLogCapture m_log{QStringLiteral("tst_tasksGlobalQueue")};
 
 private slots:
+    void initTestCase() { m_log.start(); }
     void init() { m_journal.clear(); }
 
     // Smallest type first, arrival order within a type.
@@ -285,13 +288,18 @@ private slots:
         QCOMPARE(copy.Test(), first);
     }
 
-    // The base task's full comparison is not implemented: false.
+    // The base task's full comparison is not implemented: false, and one assertion line per call
+    // that names the function once (the logging macro names it already).
     void baseTaskIsNeverTheSameTask()
     {
         CDummyTask a("x", SaveTaskType, &m_journal);
         CDummyTask b("x", SaveTaskType, &m_journal);
         QVERIFY(a.hasSameId(&b));
+        m_log.newLines();
         QVERIFY(!a.isSameTask(&b));
+        const QStringList lines = m_log.newLines().filter(QStringLiteral("isSameTask"));
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.first().count(QStringLiteral("isSameTask")), 1);
         b.setCancelFlag(true);
         QVERIFY(b.isCancelled());
         const CDummyTask copy(b);
