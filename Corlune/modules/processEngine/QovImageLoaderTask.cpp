@@ -97,7 +97,13 @@ public:
     }
     bool setCafModule(const Qov::CalibrationModule* module) override
     {
-        return makeAgent() && setAgentProfile(*agent, module, "CQovImageLoaderTask::pimpl::setCafModule");
+        if (!makeAgent())
+            return false;
+        QString refusal;
+        const bool set = setAgentProfile(*agent, module, refusal);
+        if (!refusal.isEmpty())
+            LOG_E(refusal);
+        return set;
     }
     void releaseTarget(Qov::Target* target, const CBaseTask*) override { removeTarget(target); }
     void removeTarget(Qov::Target* target) override

@@ -10,14 +10,13 @@
 #include <Qov/Image.h>
 #include <Qov/ThreadGraph.h>
 
-bool setAgentProfile(Qov::Agent& agent, const Qov::CalibrationModule* module, const char* owner)
+bool setAgentProfile(Qov::Agent& agent, const Qov::CalibrationModule* module, QString& refusal)
 {
+    refusal.clear();
     if (agent.SetProfile(module))
         return agent.GetProfile() == module;
-    if (module)
-        LOG_E(owner << ": Cannot set caf " << QString::fromStdString(module->GetPath()) << " to agent");
-    else
-        LOG_E(owner << ": Cannot clear caf in agent");
+    refusal = module ? QStringLiteral("Cannot set caf %1 to agent").arg(QString::fromStdString(module->GetPath()))
+                     : QStringLiteral("Cannot clear caf in agent");
     return false;
 }
 

@@ -12,6 +12,8 @@
 
 #include <correctionEngine/qovimageproxy.h>
 
+#include <QString>
+
 #include <memory>
 
 namespace Qov {
@@ -19,9 +21,9 @@ class Agent;
 }
 
 // Makes module the agent's calibration profile (null clears it) without
-// image info; a refusal is logged under owner. True when the agent then holds
-// the module.
-bool setAgentProfile(Qov::Agent& agent, const Qov::CalibrationModule* module, const char* owner);
+// image info. True when the agent then holds the module; when the agent
+// refuses it, refusal receives the text the caller logs under its own name.
+bool setAgentProfile(Qov::Agent& agent, const Qov::CalibrationModule* module, QString& refusal);
 
 class CSequentialAgentProvider : public IQovAgentProvider
 {

@@ -44,7 +44,13 @@ CProcessEngineSaveTask::AgentProvider::AgentProvider(const QovImageProxyPtr& ima
 
 bool CProcessEngineSaveTask::AgentProvider::setCafModule(const Qov::CalibrationModule* module)
 {
-    return agent() && setAgentProfile(*agent(), module, "CProcessEngineSaveTask::AgentProvider::setCafModule");
+    if (!agent())
+        return false;
+    QString refusal;
+    const bool set = setAgentProfile(*agent(), module, refusal);
+    if (!refusal.isEmpty())
+        LOG_E(refusal);
+    return set;
 }
 
 Qov::Target* CProcessEngineSaveTask::AgentProvider::addTarget(const std::string& name, int mode,

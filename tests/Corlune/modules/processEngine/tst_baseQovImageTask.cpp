@@ -7,8 +7,10 @@
 #include <utilsDll/platform/fileManagement.h>
 #include <utilsDll/settings/settings.h>
 #include <processEngine/job/ProcessEngineJob.h>
+#include <processEngine/tasks/SaveTasks.h>
 
 #include <Qov/Agent.h>
+#include <Qov/CalibrationModule.h>
 #include <Qov/ColorSpace.h>
 #include <Qov/Image.h>
 #include <Qov/Exception.h>
@@ -362,6 +364,23 @@ private slots:
         QVERIFY(!provider.setCafModule(nullptr));
         QVERIFY(provider.getOutputParameters("x", 0).GetKeys().empty());
         QVERIFY(!provider.scheduleThreadGraphProcess("x", 0, nullptr, nullptr));
+    }
+
+    void refusedCalibrationModuleIsLoggedUnderTheProvidersName()
+    {
+        // A module the agent refuses (never loaded) is logged once, under the name of the
+        // provider's own operation and no other.
+        CProcessEngineSaveTask::AgentProvider provider(m_session.photo);
+        auto* module = new Qov::CalibrationModule("/no/such/folder/module.caf");
+        m_log.newLines();
+        QVERIFY(!provider.setCafModule(module));
+        const QStringList lines = m_log.newLines().filter(QStringLiteral("Cannot set caf"));
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().contains(
+                     QStringLiteral(" - CProcessEngineSaveTask::AgentProvider::setCafModule: Cannot set caf ")),
+                 qPrintable(lines.first()));
+        QVERIFY2(!QovTest::CLogCapture::namesItsFunctionTwice(lines.first()), qPrintable(lines.first()));
+        module->Release();
     }
 
     void scheduledProcessRunsOnNamedTarget()
