@@ -130,7 +130,7 @@ CStatus decodeJpeg(const uint8_t* data, size_t size, uint32_t scaleEighths, cons
         }
         if (error.truncated) {
             jpeg_destroy_decompress(&info);
-            return jpegCorrupt("the file ends before the image data");
+            return jpegCorrupt("the file ends before its image data is whole");
         }
     }
     jpeg_finish_decompress(&info);
@@ -138,7 +138,7 @@ CStatus decodeJpeg(const uint8_t* data, size_t size, uint32_t scaleEighths, cons
     const bool damaged = error.damaged;
     jpeg_destroy_decompress(&info);
     if (truncated) {
-        return jpegCorrupt("the file ends before the image data");
+        return jpegCorrupt("the file ends before its image data is whole");
     }
     image = CImageBuffer::fromStorage(width, height, 3, 8, std::move(storage));
     image.damaged = damaged;

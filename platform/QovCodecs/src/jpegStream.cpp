@@ -125,7 +125,7 @@ CStatus CJpegBandDecoder::readRows(uint8_t* pixels, size_t stride, uint32_t coun
         }
         if (state.error.truncated) {
             state.close();
-            return Internal::jpegCorrupt("the file ends before the image data");
+            return Internal::jpegCorrupt("the file ends before its image data is whole");
         }
         if (got == 0) {
             state.close();
@@ -138,7 +138,7 @@ CStatus CJpegBandDecoder::readRows(uint8_t* pixels, size_t stride, uint32_t coun
         state.finished = true;
         if (state.error.truncated) {
             state.close();
-            return Internal::jpegCorrupt("the file ends before the image data");
+            return Internal::jpegCorrupt("the file ends before its image data is whole");
         }
     }
     return CStatus::success();

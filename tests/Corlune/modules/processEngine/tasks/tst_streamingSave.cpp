@@ -472,7 +472,7 @@ void CStreamingSaveTest::failedRenderIsReportedInItsOwnWords_data()
         << upright << 100 << -1 << -1 << 1 << false << outOfMemory;
     QTest::newRow("JPEG cut short half-way") << upright << 60 << -1 << -1 << -1 << false
                                              << "the picture is corrupt: JPEG data is corrupt: the file ends before "
-                                                "the image data";
+                                                "its image data is whole";
 }
 
 void CStreamingSaveTest::failedRenderIsReportedInItsOwnWords()
