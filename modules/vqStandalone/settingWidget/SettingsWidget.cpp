@@ -70,6 +70,9 @@ CSettingsWidget::CSettingsWidget(QWidget* parent, IProcessEngine* engine)
     initPaletteControls();
     createCategoryHeaders();
     setColorModeControls(true, true);
+    // No film is chosen yet: the film palette shows no intensity and no
+    // pressed switch. Here, once the grain palette it also sets exists.
+    onFilmRenderingChanged(kCurrentValue);
     showHidePalettesDeactivationButtons();
     enableGroupBoxCollapseExpandAnimation(false);
     disableGroupBoxInternalAnimation();

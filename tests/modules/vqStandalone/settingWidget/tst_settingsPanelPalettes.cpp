@@ -40,6 +40,8 @@ private slots:
     void everyPaletteSwitchSendsWhatTheTableAccepts();
     void effectCombosShowAndHideTheirControls_data();
     void effectCombosShowAndHideTheirControls();
+    void aNewPanelHidesTheControlsOfNoEffect_data();
+    void aNewPanelHidesTheControlsOfNoEffect();
     void grainSizeOnlyForACustomFormat();
     void frameThatCannotBeOutsideStaysInside();
     void lightLeakSideGoesToTheEngine();
@@ -274,6 +276,32 @@ void TestSettingsPanelPalettes::effectCombosShowAndHideTheirControls()
     QVERIFY(!box->isEnableButtonPressed());
     for (const QString& name : controls)
         QVERIFY2(!m_panel->findChild<QWidget*>(name)->isVisibleTo(box), qPrintable(name));
+}
+
+void TestSettingsPanelPalettes::aNewPanelHidesTheControlsOfNoEffect_data()
+{
+    QTest::addColumn<QString>("palette");
+    QTest::addColumn<QString>("control");
+    QTest::newRow("film rendering") << "colorModesGroup"
+                                    << "colorIntensitySlider";
+    QTest::newRow("grain") << "filmGrainGroup"
+                           << "filmGrainIntensitySlider";
+    QTest::newRow("filter") << "filterGroup"
+                            << "filterIntensity";
+}
+
+void TestSettingsPanelPalettes::aNewPanelHidesTheControlsOfNoEffect()
+{
+    QFETCH(QString, palette);
+    QFETCH(QString, control);
+    // Before any photo or preset: no film, grain or filter is chosen, so no
+    // intensity slider stands under an empty combo.
+    const CSettingsWidget panel(nullptr, nullptr);
+    auto* box = panel.findChild<GroupBox*>(palette);
+    auto* widget = panel.findChild<QWidget*>(control);
+    QVERIFY(box && widget);
+    QVERIFY(!widget->isVisibleTo(box));
+    QVERIFY(!box->isEnableButtonPressed());
 }
 
 void TestSettingsPanelPalettes::grainSizeOnlyForACustomFormat()
