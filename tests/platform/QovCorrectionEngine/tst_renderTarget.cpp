@@ -41,6 +41,16 @@ Qov::Codecs::CImageBuffer asymmetricFixture()
     });
 }
 
+// A 3000 x 2000 picture, large enough that a render of it takes many tiles.
+Qov::Codecs::CImageBuffer largeFixture()
+{
+    return makeBuffer(3000, 2000, [](int x, int y, uint8_t* rgb) {
+        rgb[0] = uint8_t(x);
+        rgb[1] = uint8_t(y);
+        rgb[2] = uint8_t(x ^ y);
+    });
+}
+
 // The codec layer's workers as this program reaches them: a job of one task a thread, each task
 // held until every thread holds one, so that each worker takes exactly one. Empty when they did
 // not all come within half a minute.
@@ -508,11 +518,7 @@ void CRenderTargetTest::histogramCountsEveryPixel()
 // A render cancelled after its first tiles returns false and reports code 3; the next one works.
 void CRenderTargetTest::cancellationStopsRender()
 {
-    const Qov::Codecs::CImageBuffer big = makeBuffer(3000, 2000, [](int x, int y, uint8_t* rgb) {
-        rgb[0] = uint8_t(x);
-        rgb[1] = uint8_t(y);
-        rgb[2] = uint8_t(x ^ y);
-    });
+    const Qov::Codecs::CImageBuffer big = largeFixture();
     Qov::Agent agent(Qov::CRenderSource::fromBuffer(big, {}));
     Qov::Target* target = agent.AddTarget(1, geometryParams());
     CCancelAfter cancel(5);
@@ -536,11 +542,7 @@ void CRenderTargetTest::rendersRunOnTheProcessWorkers()
     QVERIFY2(workers, "the codec layer's workers did not all take a task");
     QCOMPARE(int(workers->size()), Qov::Codecs::workerThreadCount() - 1);
 
-    const Qov::Codecs::CImageBuffer big = makeBuffer(3000, 2000, [](int x, int y, uint8_t* rgb) {
-        rgb[0] = uint8_t(x);
-        rgb[1] = uint8_t(y);
-        rgb[2] = uint8_t(x ^ y);
-    });
+    const Qov::Codecs::CImageBuffer big = largeFixture();
     Qov::Agent agent(Qov::CRenderSource::fromBuffer(big, {}));
     Qov::Target* target = agent.AddTarget(1, geometryParams());
     CPollingThreads polls;
