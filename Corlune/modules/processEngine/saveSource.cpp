@@ -39,9 +39,11 @@ bool SSaveSource::isFileOf(const QString& target) const
 
 Qov::ESourceChange SSaveSource::changeAt(const QString& target) const
 {
-    if (!isFileOf(target))
-        return Qov::ESourceChange::None;
-    const Qov::ESourceChange read = change();
+    return isFileOf(target) ? changeOfOwnFile(change()) : Qov::ESourceChange::None;
+}
+
+Qov::ESourceChange SSaveSource::changeOfOwnFile(Qov::ESourceChange read) const
+{
     if (!Qov::isOtherFile(read))
         return Qov::ESourceChange::None; // the file read, its sidecar aside
     if (read == Qov::ESourceChange::FileChanged && ownWrite

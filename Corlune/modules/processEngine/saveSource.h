@@ -39,4 +39,6 @@ struct SSaveSource
     // is there than the photo that was read or the one this photo's last save put there (another
     // program replaced or wrote it), FileGone when none is; None for another target.
     Qov::ESourceChange changeAt(const QString& target) const;
+    // The same for a save to the photo's own file, given its change() already taken.
+    Qov::ESourceChange changeOfOwnFile(Qov::ESourceChange read) const;
 };

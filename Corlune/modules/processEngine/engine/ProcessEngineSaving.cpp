@@ -83,15 +83,17 @@ void CProcessEngineSaving::startSaveOperation(const SSaveSource& source, const Q
     LOG_I("Save image to " << path);
     const bool open = pool() && m_document.isCurrentImage(source.image);
     const Qov::ESourceChange change = source.change();
+    const SWrite write{source.image, path, source.isFileOf(path)};
+    const bool overOwnFile = write.overSource;
     // A save over the photo's own file with another file there now would put the picture over
     // what arrived there since.
-    const bool replacesAnotherFile = source.changeAt(path) == Qov::ESourceChange::FileChanged;
+    const bool replacesAnotherFile = overOwnFile && source.changeOfOwnFile(change) == Qov::ESourceChange::FileChanged;
     if (pExternalSaver && !source.path.isEmpty() && source.identity) {
         // The saver checks the file itself and reports a changed one as such, where the user
         // sees it. Only the open photo can be rendered here instead, from the picture in memory.
         if (change == Qov::ESourceChange::None || !open || replacesAnotherFile) {
             LOG_D("Saving uses external saver");
-            saveThroughSaver(source, path, jpgCompression, tiffCompress, tiffConvert, *pExternalSaver);
+            saveThroughSaver(source, write, jpgCompression, tiffCompress, tiffConvert, *pExternalSaver);
             return;
         }
         LOG_W(source.path << " changed since it was read; the picture in memory is"
@@ -102,7 +104,7 @@ void CProcessEngineSaving::startSaveOperation(const SSaveSource& source, const Q
         refuseSave(path, "the photo it was asked of is no longer open");
         return;
     }
-    if (replacesAnotherFile || (source.isFileOf(path) && !source.identity && QFileInfo::exists(path))) {
+    if (replacesAnotherFile || (overOwnFile && !source.identity && QFileInfo::exists(path))) {
         refuseSave(path, "the photo's file was replaced by another program since it was read");
         return;
     }
@@ -111,7 +113,7 @@ void CProcessEngineSaving::startSaveOperation(const SSaveSource& source, const Q
         refuseSave(path, "the photo was closed before its save started");
         return;
     }
-    m_taskWrites.append(writeOf(source, path));
+    m_taskWrites.append(write);
     CBaseTask* task =
         ProcessEngineOutput::makeSaveToFileTask(pool(), path, jpgCompression, tiffCompress, tiffConvert, fileFormat);
     // Connected before the task's receivers: the path of the failure comes first.
@@ -122,11 +124,6 @@ void CProcessEngineSaving::startSaveOperation(const SSaveSource& source, const Q
         });
     }
     m_document.addTask(task);
-}
-
-CProcessEngineSaving::SWrite CProcessEngineSaving::writeOf(const SSaveSource& source, const QString& path)
-{
-    return SWrite{source.image, path, source.isFileOf(path)};
 }
 
 void CProcessEngineSaving::noteWritten(const SWrite& write)
@@ -140,14 +137,15 @@ void CProcessEngineSaving::noteWritten(const SWrite& write)
     m_ownWrite = Qov::sourceIdentityOf(image->filePath().toStdString());
 }
 
-void CProcessEngineSaving::saveThroughSaver(const SSaveSource& source, const QString& path, int jpgCompression,
+void CProcessEngineSaving::saveThroughSaver(const SSaveSource& source, const SWrite& write, int jpgCompression,
                                             bool tiffCompress, bool tiffConvert, IExternalImageSaver& saver)
 {
+    const QString& path = write.path;
     const Qov::FileFormat format = Qov::GetFileFormatFromPath(path.toStdString());
     // The save counts as done only when the saver reports the file and
     // the file is really there, new and readable.
     m_externalSaves.insert(QDir::cleanPath(path),
-                           ExternalSave{format, std::make_shared<CSaveTargetWatch>(path), writeOf(source, path)});
+                           ExternalSave{format, std::make_shared<CSaveTargetWatch>(path), write});
     CExternalImageSaverNotifier* notifier = saver.notifier();
     if (notifier && !m_externalSaverNotifiers.contains(notifier)) {
         connect(notifier, &CExternalImageSaverNotifier::batchFileProcessed, this,

@@ -79,11 +79,6 @@ private:
     CProcessEngineJobsPool* pool() const;
     void startSaveOperation(const SSaveSource& source, const QString& path, int jpgCompression, bool tiffCompress,
                             bool tiffConvert, Qov::FileFormat fileFormat, IExternalImageSaver* pExternalSaver);
-    // Hands the save to the external saver, which reports its end.
-    void saveThroughSaver(const SSaveSource& source, const QString& path, int jpgCompression, bool tiffCompress,
-                          bool tiffConvert, IExternalImageSaver& saver);
-    // Ends a save that nothing will write.
-    void refuseSave(const QString& path, const char* reason);
     // A save to `path` of the photo `image`, and whether it lands on the photo's own file.
     struct SWrite
     {
@@ -91,7 +86,11 @@ private:
         QString path;
         bool overSource = false;
     };
-    static SWrite writeOf(const SSaveSource& source, const QString& path);
+    // Hands the save to the external saver, which reports its end.
+    void saveThroughSaver(const SSaveSource& source, const SWrite& write, int jpgCompression, bool tiffCompress,
+                          bool tiffConvert, IExternalImageSaver& saver);
+    // Ends a save that nothing will write.
+    void refuseSave(const QString& path, const char* reason);
     // A save landed: one over the photo's own file makes that file the photo's own write.
     void noteWritten(const SWrite& write);
     // The oldest write of a save task of `image`, taken off the list.
