@@ -59,6 +59,12 @@ SaveRules::SaveOptions defaultSaveOptions()
     return options;
 }
 
+// What another program did to `path` since the photo was opened; nothing without a photo.
+Qov::ESourceChange changeSinceOpened(const CProcessEngine* engine, const QString& path)
+{
+    return engine ? engine->saveSource().changeAt(path) : Qov::ESourceChange::None;
+}
+
 } // namespace
 
 void CMainWindow::onSaveAs()
@@ -166,9 +172,7 @@ bool CMainWindow::saveTo(const QString& path, bool synchronous)
 
 std::optional<bool> CMainWindow::askAboutReplacedFile(const QString& path, bool chosenInDialog, bool synchronous)
 {
-    if (!m_engine)
-        return std::nullopt;
-    const Qov::ESourceChange change = m_engine->saveSource().changeAt(path);
+    const Qov::ESourceChange change = changeSinceOpened(m_engine, path);
     if (change == Qov::ESourceChange::None)
         return std::nullopt;
     const bool gone = change == Qov::ESourceChange::FileGone;
@@ -422,7 +426,7 @@ bool CMainWindow::saveUnattendedForHost(const QString& target)
     }
     // A file another program replaced is kept, without a box of its own here: the user is asked
     // about the changes next, and is told why a Save of them cannot land there.
-    if (m_engine && m_engine->saveSource().changeAt(target) != Qov::ESourceChange::None) {
+    if (changeSinceOpened(m_engine, target) != Qov::ESourceChange::None) {
         LOG_W("Not saved on close over " << target << ": another program changed or removed it since it was opened");
         return false;
     }
