@@ -65,6 +65,13 @@ public slots:
     void onCommand() { ++calls; }
 };
 
+// The box's name and the texts of its two answers, space-separated.
+QString nameAndAnswers(QMessageBox* box, const char* first, const char* second)
+{
+    return box->objectName() + QLatin1Char(' ') + box->findChild<QPushButton*>(QLatin1String(first))->text()
+           + QLatin1Char(' ') + box->findChild<QPushButton*>(QLatin1String(second))->text();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(EClose)
@@ -164,9 +171,7 @@ private slots:
         QString names;
         QovTest::CModalAnswerer answerer;
         answerer.handleAs<QMessageBox>([&](QMessageBox* box) {
-            names = box->objectName() + QLatin1Char(' ')
-                    + box->findChild<QPushButton*>(QStringLiteral("discardButton"))->text() + QLatin1Char(' ')
-                    + box->findChild<QPushButton*>(QStringLiteral("cancelButton"))->text();
+            names = nameAndAnswers(box, "discardButton", "cancelButton");
             closeBox(box, how, button);
         });
         QCOMPARE(int(CMessageBox::backgroundProcessingCancelMessage(nullptr, QStringLiteral("Quit?"), QString())),
@@ -195,9 +200,7 @@ private slots:
         QString names;
         QovTest::CModalAnswerer answerer;
         answerer.handleAs<QMessageBox>([&](QMessageBox* box) {
-            names = box->objectName() + QLatin1Char(' ')
-                    + box->findChild<QPushButton*>(QStringLiteral("saveAsButton"))->text() + QLatin1Char(' ')
-                    + box->findChild<QPushButton*>(QStringLiteral("cancelButton"))->text() + QLatin1Char(' ')
+            names = nameAndAnswers(box, "saveAsButton", "cancelButton") + QLatin1Char(' ')
                     + box->defaultButton()->objectName();
             closeBox(box, how, button);
         });
