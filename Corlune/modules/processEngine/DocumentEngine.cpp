@@ -89,6 +89,11 @@ SSaveSource CDocumentEngine::saveSource() const
     return m_saving->saveSource();
 }
 
+SSaveSource CDocumentEngine::openedFile() const
+{
+    return m_saving->openedFile();
+}
+
 void CDocumentEngine::saveOpenedFile(const QString& path, int jpgCompression, bool tiffCompress, bool tiffConvert,
                                      Qov::FileFormat fileFormat, IExternalImageSaver* pExternalSaver)
 {

@@ -81,6 +81,7 @@ public:
     // ---- Saving ----
     // What a save of the open photo renders, taken now (saveSource.h).
     SSaveSource saveSource() const;
+    SSaveSource openedFile() const;
     void saveOpenedFile(const QString& path, int jpgCompression, bool tiffCompress, bool tiffConvert,
                         Qov::FileFormat fileFormat, IExternalImageSaver* pExternalSaver = nullptr);
     // A save asked for earlier, of the source taken then: it renders that photo, or fails.

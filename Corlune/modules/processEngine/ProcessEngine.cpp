@@ -443,6 +443,11 @@ SSaveSource CProcessEngine::saveSource() const
     return m_core->saveSource();
 }
 
+SSaveSource CProcessEngine::openedFile() const
+{
+    return m_core->openedFile();
+}
+
 void CProcessEngine::saveOpenedFile(const SSaveSource& source, const QString& path, int jpgCompression,
                                     bool tiffCompress, bool tiffConvert, Qov::FileFormat fileFormat,
                                     IExternalImageSaver* pExternalSaver)

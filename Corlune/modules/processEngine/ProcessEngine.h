@@ -176,6 +176,8 @@ public slots:
     // What a save of the open photo renders, taken now, and a save of a source taken earlier: it
     // renders that photo or fails, whatever photo is open by then (saveSource.h).
     SSaveSource saveSource() const;
+    // The open photo and its file's record alone, to ask what changed at the file (saveSource.h).
+    SSaveSource openedFile() const;
     void saveOpenedFile(const SSaveSource& source, const QString& path, int jpgCompression, bool tiffCompress,
                         bool tiffConvert, Qov::FileFormat fileFormat, IExternalImageSaver* pExternalSaver);
     bool saveOpenedFileSync(const QString& path, int jpgCompression, bool tiffCompress, bool tiffConvert,

@@ -62,7 +62,7 @@ SaveRules::SaveOptions defaultSaveOptions()
 // What another program did to `path` since the photo was opened; nothing without a photo.
 Qov::ESourceChange changeSinceOpened(const CProcessEngine* engine, const QString& path)
 {
-    return engine ? engine->saveSource().changeAt(path) : Qov::ESourceChange::None;
+    return engine ? engine->openedFile().changeAt(path) : Qov::ESourceChange::None;
 }
 
 } // namespace

@@ -30,7 +30,7 @@ CProcessEngineJobsPool* CProcessEngineSaving::pool() const
     return m_document.pool();
 }
 
-SSaveSource CProcessEngineSaving::saveSource() const
+SSaveSource CProcessEngineSaving::openedFile() const
 {
     SSaveSource source;
     if (!pool() || !pool()->initialImage())
@@ -41,6 +41,12 @@ SSaveSource CProcessEngineSaving::saveSource() const
     source.identity = image->sourceIdentity();
     if (m_ownWrite && m_ownWriteImage.toStrongRef() == image)
         source.ownWrite = m_ownWrite;
+    return source;
+}
+
+SSaveSource CProcessEngineSaving::saveSource() const
+{
+    SSaveSource source = openedFile();
     if (source.path.isEmpty())
         return source; // nothing for the saver to read
     Qov::Dictionary dictionary = pool()->afterDictionary();

@@ -49,6 +49,9 @@ public:
     // What a save of the open photo renders, as it is now (an empty source
     // without an image).
     SSaveSource saveSource() const;
+    // The open photo and the record of its file only, without what the saver needs to
+    // render it: enough to ask what changed at the file.
+    SSaveSource openedFile() const;
     // With an external saver (and a source file to hand it) the saver
     // writes the file; otherwise a save task does, once the image work has
     // ended. The first form saves the open photo as it is now.
